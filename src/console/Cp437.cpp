@@ -1,0 +1,59 @@
+#include "console/Cp437.hpp"
+
+#include <array>
+
+namespace {
+
+// Code page 437 from byte 128 on.
+constexpr std::array<char32_t, 128> upperHalf = {
+    U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
+    U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
+    U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
+    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
+    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
+    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
+    U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
+    U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
+};
+
+// The PC's glyphs for the control bytes 0 to 31.
+constexpr std::array<char32_t, 32> controlGlyphs = {
+    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
+    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
+};
+
+constexpr std::uint8_t Delete = 127;
+
+// The VT100 line-drawing letter for each box-drawing byte from 176 to 223, 0 for none.
+constexpr std::array<char, 48> lineDrawing = {
+    'a', 'a', 'a', 'x', 'u', 'u', 'u', 'k', 'k', 'u', 'x', 'k', 'j', 'j', 'j', 'k',  // 176-191
+    'm', 'v', 'w', 't', 'q', 'n', 't', 't', 'm', 'l', 'v', 'w', 't', 'q', 'n', 'v',  // 192-207
+    'v', 'w', 'w', 'm', 'm', 'l', 'l', 'n', 'n', 'j', 'l', '0', 0,   0,   0,   0,    // 208-223
+};
+constexpr std::uint8_t FirstLineDrawing = 176;
+
+}  // namespace
+
+char32_t cp437ToUnicode(std::uint8_t byte) {
+    if (byte < controlGlyphs.size()) return controlGlyphs[byte];
+    if (byte == Delete) return U'⌂';
+    if (byte >= 128) return upperHalf[byte - 128];
+    return byte;
+}
+
+std::optional<std::uint8_t> unicodeToCp437(char32_t character) {
+    if (character >= U' ' && character < Delete) return static_cast<std::uint8_t>(character);
+    for (int byte = 1; byte < 256; ++byte) {
+        if (cp437ToUnicode(static_cast<std::uint8_t>(byte)) == character) return static_cast<std::uint8_t>(byte);
+    }
+    return std::nullopt;
+}
+
+NarrowGlyph narrowGlyph(std::uint8_t byte) {
+    if (byte >= ' ' && byte < Delete) return {static_cast<char>(byte)};
+    if (byte >= FirstLineDrawing && byte < FirstLineDrawing + lineDrawing.size()) {
+        char letter = lineDrawing[byte - FirstLineDrawing];
+        if (letter != 0) return {letter, true};
+    }
+    return {'?'};
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+/// The Unicode character that code page 437 shows for `byte`. Bytes 1 to 31 and
+/// 127 show the PC's glyphs (a smiley for 1, a house for 127); 0 shows as a blank.
+char32_t cp437ToUnicode(std::uint8_t byte);
+
+/// The code page 437 byte that shows `character`, if one does.
+std::optional<std::uint8_t> unicodeToCp437(char32_t character);
+
+/// How a byte shows on a terminal without Unicode: as an ASCII character, or as
+/// a character of the terminal's line-drawing set (named by its VT100 letter:
+/// 'q' a horizontal line, 'x' a vertical one, 'l' a top-left corner...).
+struct NarrowGlyph {
+    char character;
+    bool lineDrawing = false;
+
+    bool operator==(const NarrowGlyph&) const = default;
+};
+
+/// Printable ASCII shows as is, box drawing and shading through the line-drawing
+/// set (double lines as single ones), anything else as "?".
+NarrowGlyph narrowGlyph(std::uint8_t byte);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "console/KeyCodes.hpp"
+#include "console/ScreenModel.hpp"
+
+#include <optional>
+
+/// What the console needs of a real terminal: show the screen model, hand over
+/// keys, and end the process. The program uses the curses backend; tests use a fake.
+class Terminal {
+public:
+    /// Brings the terminal up to date with `screen`, taking it over on first use.
+    virtual void show(const ScreenModel& screen) = 0;
+
+    /// Sleeps until a key is typed or the wait is interrupted (a signal, a
+    /// resize). Returns the key, or nothing when interrupted or when the key has
+    /// no PC equivalent. Costs no CPU while it sleeps.
+    virtual std::optional<ConsoleKey> waitForKey() = 0;
+
+    /// Drops the keys typed but not yet read.
+    virtual void discardKeys() = 0;
+
+    /// Restores the terminal as it was found, its main screen showing the last
+    /// screen shown. Does nothing when the terminal was never taken over.
+    virtual void handBack() = 0;
+
+    [[noreturn]] virtual void exitProcess(int status) = 0;
+
+protected:
+    ~Terminal() = default;
+};

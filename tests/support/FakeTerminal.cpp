@@ -1,0 +1,37 @@
+#include "support/FakeTerminal.hpp"
+
+#include "console/BreakRequest.hpp"
+
+#include <gtest/gtest.h>
+
+FakeTerminal::FakeTerminal() { withdrawBreakRequest(); }
+
+FakeTerminal::~FakeTerminal() { withdrawBreakRequest(); }
+
+void FakeTerminal::typeText(const char* text) {
+    for (; *text; ++text) type(ConsoleKey{static_cast<std::uint8_t>(*text)});
+}
+
+void FakeTerminal::show(const ScreenModel& screen) { screens.push_back(screen); }
+
+// A program that waits for more keys than the script holds would wait forever.
+std::optional<ConsoleKey> FakeTerminal::waitForKey() {
+    if (script.empty()) {
+        ADD_FAILURE() << "the program waits for a key, but the script has none left";
+        throw ProgramEnded{-1};
+    }
+    Step step = script.front();
+    script.pop_front();
+    if (step.breakKey) requestBreak();
+    return step.key;
+}
+
+void FakeTerminal::discardKeys() {
+    keysDiscarded += static_cast<int>(script.size());
+    script.clear();
+}
+
+void FakeTerminal::exitProcess(int status) {
+    exitStatus = status;
+    throw ProgramEnded{status};
+}
