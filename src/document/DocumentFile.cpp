@@ -1,0 +1,104 @@
+#include "document/DocumentFile.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint8_t NoSuchFile = 2;
+constexpr std::uint8_t NoSuchFolder = 3;
+constexpr std::uint8_t TooManyOpenFiles = 4;
+constexpr std::uint8_t AccessDenied = 5;
+constexpr std::uint8_t ReadFault = 30;
+constexpr std::uint8_t GeneralFailure = 31;
+
+using FileName = std::array<char, NAME_MAX + 1>;
+
+// Documents copied from old media often carry upper-case names. Looks in the
+// current directory for the first name, in byte order, that equals `name`
+// ignoring letter case. False when there is none or the directory is unreadable.
+bool findNameIgnoringCase(const char* name, FileName& found) {
+    DIR* directory = opendir(".");
+    if (!directory) return false;
+    bool any = false;
+    while (const dirent* entry = readdir(directory)) {
+        if (strcasecmp(entry->d_name, name) != 0) continue;
+        if (any && std::strcmp(entry->d_name, found.data()) >= 0) continue;
+        std::snprintf(found.data(), found.size(), "%s", entry->d_name);
+        any = true;
+    }
+    closedir(directory);
+    return any;
+}
+
+int openReadOnly(const char* name) { return ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY); }
+
+FileFailure failure(FileOperation operation, int errnoValue) { return {operation, pcErrorCode(errnoValue)}; }
+
+}  // namespace
+
+std::uint8_t pcErrorCode(int errnoValue) {
+    switch (errnoValue) {
+    case ENOENT: return NoSuchFile;
+    case ENOTDIR: return NoSuchFolder;
+    case EMFILE:
+    case ENFILE: return TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return AccessDenied;
+    case EIO: return ReadFault;
+    default: return GeneralFailure;
+    }
+}
+
+DocumentFile::~DocumentFile() {
+    if (descriptor >= 0) ::close(descriptor);
+}
+
+std::optional<FileFailure> DocumentFile::open(const char* name) {
+    descriptor = openReadOnly(name);
+    int openError = errno;
+    if (descriptor < 0 && openError == ENOENT) {
+        FileName other{};
+        if (findNameIgnoringCase(name, other)) {
+            descriptor = openReadOnly(other.data());
+            openError = errno;
+        }
+    }
+    if (descriptor < 0) return failure(FileOperation::Open, openError);
+
+    // A folder opens on Linux, but it is no document: refuse it as access denied.
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(descriptor);
+        descriptor = -1;
+        return failure(FileOperation::Open, EISDIR);
+    }
+    return std::nullopt;
+}
+
+ReadResult DocumentFile::read(std::span<char> buffer) {
+    for (;;) {
+        ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+        if (count >= 0) return {static_cast<std::size_t>(count), std::nullopt};
+        if (errno != EINTR) return {0, failure(FileOperation::Read, errno)};
+    }
+}
+
+std::optional<FileFailure> DocumentFile::close() {
+    int result = ::close(descriptor);
+    descriptor = -1;
+    // Linux releases the descriptor even when close reports an error, so it is never retried.
+    if (result != 0 && errno != EINTR) return failure(FileOperation::Close, errno);
+    return std::nullopt;
+}

@@ -1,0 +1,70 @@
+#include "document/DocumentFile.hpp"
+
+#include "support/TempDirectory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+TEST(PcErrorCode, MapsTheHostsFailures) {
+    struct Case {
+        int errnoValue;
+        int code;
+    };
+    for (Case c : {Case{ENOENT, 2}, Case{ENOTDIR, 3}, Case{EMFILE, 4}, Case{ENFILE, 4}, Case{EACCES, 5},
+                   Case{EPERM, 5}, Case{EISDIR, 5}, Case{EROFS, 5}, Case{EIO, 30}, Case{ELOOP, 31}}) {
+        SCOPED_TRACE(c.errnoValue);
+        EXPECT_EQ(pcErrorCode(c.errnoValue), c.code);
+    }
+}
+
+std::string firstBytes(DocumentFile& file) {
+    std::array<char, 16> buffer{};
+    ReadResult result = file.read(buffer);
+    return std::string(buffer.data(), result.count);
+}
+
+class DocumentFileTest : public testing::Test {
+protected:
+    TempDirectory directory;
+    CurrentDirectory inside{directory.path()};
+    DocumentFile file;
+};
+
+TEST_F(DocumentFileTest, MissingFileIsError2AtOpen) {
+    auto failure = file.open("zun1995.dat");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->operation, FileOperation::Open);
+    EXPECT_EQ(failure->code, 2);
+}
+
+TEST_F(DocumentFileTest, FolderIsAccessDeniedAtOpen) {
+    std::filesystem::create_directory("zun1995.dat");
+    auto failure = file.open("zun1995.dat");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->operation, FileOperation::Open);
+    EXPECT_EQ(failure->code, 5);
+}
+
+TEST_F(DocumentFileTest, ExactNameComesFirst) {
+    directory.write("ZUN1995.DAT", "upper");
+    directory.write("zun1995.dat", "exact");
+    ASSERT_FALSE(file.open("zun1995.dat"));
+    EXPECT_EQ(firstBytes(file), "exact");
+    EXPECT_FALSE(file.close());
+}
+
+TEST_F(DocumentFileTest, OtherLetterCaseIsFoundInByteOrder) {
+    directory.write("zun1995.DAT", "lower name");
+    directory.write("ZUN1995.DAT", "upper name");
+    directory.write("zun1995.dat.bak", "not it");
+    ASSERT_FALSE(file.open("zun1995.dat"));
+    EXPECT_EQ(firstBytes(file), "upper name");
+}
+
+}  // namespace

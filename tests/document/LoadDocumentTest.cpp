@@ -1,0 +1,176 @@
+#include "document/loadDocument.hpp"
+
+#include "support/DocumentChecks.hpp"
+#include "support/FakeTerminal.hpp"
+#include "support/TempDirectory.hpp"
+
+#include "console/Console.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Marks = std::vector<int>;
+
+std::string repeated(const std::string& line, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line;
+    return text;
+}
+
+std::string numberedLines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+const std::string eighty(80, 'x');
+
+struct LoadCase {
+    const char* name;
+    std::string file;
+    Lines lines;
+    Marks marks;
+};
+
+const LoadCase loadCases[] = {
+    {"empty file", "", {}, {}},
+    {"first byte 26", "\x1a" "abc\r\n", {}, {}},
+    {"last line without a break", "abc\r\ndef", {"0|abc", "0|def"}, {}},
+    {"a final break adds no line", "abc\r\n", {"0|abc"}, {}},
+    {"two final breaks store an empty line", "abc\r\n\r\n", {"0|abc", "0|"}, {}},
+    {"empty first line is content", "\r\nabc", {"0|", "0|abc"}, {}},
+    {"empty line after content is content", "abc\r\n\r\ndef", {"0|abc", "0|", "0|def"}, {}},
+    {"CR alone ends a line", "ab\rcd", {"0|ab", "0|cd"}, {}},
+    {"CR CR LF gives an empty line between", "ab\r\r\ncd", {"0|ab", "0|", "0|cd"}, {}},
+    {"LF-only breaks read as one line", "ab\ncd\n", {"0|ab\ncd\n"}, {}},
+    {"LF-only file is cut at 80 bytes", repeated("abcdefghi\n", 10), {"0|" + repeated("abcdefghi\n", 8)}, {}},
+    {"byte 26 ends the text inside a line", "abc\x1a" "def\r\nghi", {"0|abc"}, {}},
+    {"80 characters are kept whole", eighty + "\r\nnext", {"0|" + eighty, "0|next"}, {}},
+    {"81 characters are cut to 80", eighty + "y\r\nnext", {"0|" + eighty, "0|next"}, {}},
+    {"a long line's rest is skipped to its break", eighty + std::string(5000, 'y') + "\r\nnext",
+     {"0|" + eighty, "0|next"}, {}},
+    {"a 26 in a long line's rest ends the text", eighty + "yy\x1a" "zz\r\nnext", {"0|" + eighty}, {}},
+    {"a cut line can start with a marker", "~F2~" + std::string(90, 'y') + "\r\nabc", {"0|abc"}, {}},
+    {"colour markers", "~F1~\r\na\r\n~F9~\r\nb\r\n~F15~\r\nc\r\n~ONE~\r\nd",
+     {"1|a", "9|b", "15|c", "18|d"}, {}},
+    {"section markers", "~CHARTBEGIN~\r\na\r\n~CHARTEND~\r\n~DESBEGIN~\r\nb\r\n~DESEND~\r\n~DISBEGIN~\r\nc\r\n~DISEND~\r\nd",
+     {"16|a", "17|b", "19|c", "0|d"}, {}},
+    {"end marker restores the style before the begin marker", "~F3~\r\n~DISBEGIN~\r\na\r\n~DISEND~\r\nb",
+     {"19|a", "3|b"}, {}},
+    {"sections share one saved style", "~F3~\r\n~DESBEGIN~\r\nW\r\n~CHARTBEGIN~\r\nX\r\n~CHARTEND~\r\nY\r\n~DESEND~\r\nZ",
+     {"17|W", "16|X", "17|Y", "17|Z"}, {}},
+    {"end marker before any begin gives the starting style", "~F4~\r\na\r\n~CHARTEND~\r\nb", {"4|a", "0|b"}, {}},
+    {"colour markers keep the saved style", "~F2~\r\n~DESBEGIN~\r\n~F5~\r\na\r\n~DESEND~\r\nb", {"5|a", "2|b"}, {}},
+    {"empty lines after a marker are skipped", "~F2~\r\n\r\n\r\nabc\r\n\r\nd", {"2|abc", "2|", "2|d"}, {}},
+    {"unrecognised markers: trailing blank, lower case, lone tilde", "~MARK~ \r\n~mark~\r\n~\r\n~F16~\r\n\r\nabc",
+     {"0|abc"}, {}},
+    {"a blank before a tilde makes content", "~F2~\r\n ~F3~\r\nabc", {"2| ~F3~", "2|abc"}, {}},
+    {"mark as first line", "~MARK~\r\nabc", {"0|abc"}, {1}},
+    {"marks in one run share a slot; a last mark records endIndex", "a\r\n~MARK~\r\n~MARK~\r\nb\r\n~MARK~",
+     {"0|a", "0|b"}, {2, 2, 3}},
+    {"marker lines only", "~F2~\r\n~MARK~\r\n\r\n~MARK~\r\n", {}, {1, 1}},
+    {"a tenth mark is dropped", repeated("~MARK~\r\nx\r\n", 10), Lines(10, "0|x"), {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+};
+
+// Every case also reads one byte at a time, so that each break, marker and
+// long line also falls across a buffer boundary.
+TEST(LoadDocument, FollowsTheFileFormat) {
+    for (const LoadCase& c : loadCases) {
+        for (std::size_t chunk : {SIZE_MAX, std::size_t{1}}) {
+            SCOPED_TRACE(std::string(c.name) + (chunk == 1 ? ", read byte by byte" : ""));
+            auto document = std::make_unique<Document>();
+            StringSource source(c.file, chunk);
+            EXPECT_FALSE(readDocument(source, *document));
+            EXPECT_EQ(storedLines(*document), c.lines);
+            EXPECT_EQ(recordedMarks(*document), c.marks);
+            EXPECT_EQ(document->endIndex, static_cast<int>(c.lines.size()) + 1);
+            EXPECT_EQ(invariantProblem(*document), "");
+        }
+    }
+}
+
+TEST(LoadDocument, StoresAtMost499LinesAndReadsNothingAfterThem) {
+    auto document = std::make_unique<Document>();
+    StringSource source(numberedLines(499) + "~MARK~\r\n~F4~\r\n" + numberedLines(100));
+    readDocument(source, *document);
+    EXPECT_EQ(document->endIndex, 500);
+    EXPECT_EQ(document->lines[499].view(), "line 499");
+    EXPECT_EQ(document->markCount, 0);
+    EXPECT_EQ(invariantProblem(*document), "");
+}
+
+TEST(LoadDocument, TextEndingInAMarkerRunLeavesTheSlotEmpty) {
+    auto document = std::make_unique<Document>();
+    StringSource source("abc\r\n~F2~\r\n~MARK~");
+    readDocument(source, *document);
+    EXPECT_EQ(document->endIndex, 2);
+    EXPECT_EQ(document->lines[2].length, 0);
+    EXPECT_EQ(document->styles[2], 0);
+    EXPECT_EQ(recordedMarks(*document), Marks{2});
+}
+
+// Fails every read after the first `good` bytes.
+class FailingSource final : public ByteSource {
+public:
+    explicit FailingSource(std::string_view good) : good(good) {}
+    ReadResult read(std::span<char> buffer) override {
+        if (good.empty()) return {0, FileFailure{FileOperation::Read, 30}};
+        std::size_t count = good.copy(buffer.data(), buffer.size());
+        good.remove_prefix(count);
+        return {count, std::nullopt};
+    }
+
+private:
+    std::string_view good;
+};
+
+TEST(LoadDocument, StopsAtAFailedRead) {
+    auto document = std::make_unique<Document>();
+    FailingSource source("ab\r\n");
+    auto failure = readDocument(source, *document);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->operation, FileOperation::Read);
+    EXPECT_EQ(failure->code, 30);
+}
+
+TEST(LoadDocument, MissingFileEndsTheProgramWithTheReportAndNothingDrawn) {
+    TempDirectory directory;
+    CurrentDirectory inside(directory.path());
+    FakeTerminal terminal;
+    Console console(terminal);
+    auto document = std::make_unique<Document>();
+    int status = -1;
+    testing::internal::CaptureStdout();
+    try {
+        loadDocument("zun1995.dat", *document, console);
+    } catch (const ProgramEnded& end) {
+        status = end.status;
+    }
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Runtime error 002 at 0001:0010.\r\n");
+    EXPECT_EQ(terminal.shows(), 0);
+}
+
+TEST(LoadDocument, ReadsTheNamedFileFromTheCurrentDirectory) {
+    TempDirectory directory;
+    directory.write("zun1995.dat", "~F14~\r\nhello\r\n");
+    CurrentDirectory inside(directory.path());
+    FakeTerminal terminal;
+    Console console(terminal);
+    auto document = std::make_unique<Document>();
+    loadDocument("zun1995.dat", *document, console);
+    EXPECT_EQ(storedLines(*document), Lines{"14|hello"});
+}
+
+TEST(RuntimeErrorReport, HasThreeDigitsAndHexLocation) {
+    EXPECT_EQ(runtimeErrorReport(2, {0x0001, 0x0010}), "Runtime error 002 at 0001:0010.\r\n");
+    EXPECT_EQ(runtimeErrorReport(255, {0xABCD, 0x00EF}), "Runtime error 255 at ABCD:00EF.\r\n");
+}
+
+}  // namespace

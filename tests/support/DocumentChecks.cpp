@@ -1,0 +1,43 @@
+#include "support/DocumentChecks.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+ReadResult StringSource::read(std::span<char> buffer) {
+    std::size_t count = std::min({chunk, bytes.size(), buffer.size()});
+    std::memcpy(buffer.data(), bytes.data(), count);
+    bytes.remove_prefix(count);
+    return {count, std::nullopt};
+}
+
+std::vector<std::string> storedLines(const Document& document) {
+    std::vector<std::string> lines;
+    for (int slot = 1; slot < document.endIndex; ++slot) {
+        lines.push_back(std::to_string(document.styles[slot]) + "|" + std::string(document.lines[slot].view()));
+    }
+    return lines;
+}
+
+std::vector<int> recordedMarks(const Document& document) {
+    return {document.marks.begin() + 1, document.marks.begin() + 1 + document.markCount};
+}
+
+std::string invariantProblem(const Document& document) {
+    if (document.endIndex < 1 || document.endIndex > SlotCount) return "endIndex out of range";
+    if (document.markCount < 0 || document.markCount > MarkCapacity) return "markCount out of range";
+    if (document.marks[0] != 0) return "mark 0 is not 0";
+    for (int slot = 1; slot <= SlotCount; ++slot) {
+        const LineText& line = document.lines[slot];
+        if (line.length > LineCapacity) return "line " + std::to_string(slot) + " too long";
+        if (line.view().find_first_of("\r\x1a") != std::string_view::npos) return "CR or 26 stored";
+        if (document.styles[slot] > 19) return "style out of range";
+        if (slot >= document.endIndex && (line.length != 0 || document.styles[slot] != 0)) {
+            return "slot " + std::to_string(slot) + " after the document is not empty";
+        }
+    }
+    for (int mark = 1; mark <= document.markCount; ++mark) {
+        if (document.marks[mark] < 1 || document.marks[mark] > document.endIndex) return "mark out of range";
+        if (document.marks[mark] < document.marks[mark - 1]) return "marks decrease";
+    }
+    return "";
+}
