@@ -1,0 +1,10 @@
+#pragma once
+
+#include "console/Console.hpp"
+
+/// The document file, looked for in the current directory.
+inline constexpr const char* DocumentFileName = "zun1995.dat";
+
+/// Velor itself: loads the document, shows it page by page until Esc, says
+/// goodbye and ends the program with status 0. Never returns.
+[[noreturn]] void runViewer(Console& console);

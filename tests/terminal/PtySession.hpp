@@ -1,0 +1,92 @@
+#pragma once
+
+// Runs a program in a pseudo-terminal and reads its screen back the way a
+// terminal emulator would show it, through libvterm: characters, colours,
+// cursor, the alternate screen. Waits poll the screen, never sleep blindly.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <termios.h>
+#include <sys/types.h>
+
+struct VTerm;
+struct VTermScreen;
+
+struct PtyOptions {
+    std::string term = "xterm-256color";
+    std::string locale = "C.UTF-8";
+    std::string directory = ".";
+    int rows = 25;
+    int columns = 80;
+    std::vector<std::string> environment;  // Extra NAME=value settings.
+};
+
+/// One cell as the emulator shows it. Colours are ANSI indices, -1 for the default.
+struct ScreenCell {
+    std::u32string text;
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
+class PtySession {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds Patience{10000};
+
+    PtySession(const std::string& program, const PtyOptions& options);
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    void send(std::string_view bytes);
+    void sendSignal(int signal);
+    void resize(int rows, int columns);
+
+    /// Reads output until `done` holds or the time is up; false on time-out.
+    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = Patience);
+    /// Waits until row `row` (from 1), its trailing blanks cut, reads `text`.
+    bool waitForRow(int row, const std::string& text, std::chrono::milliseconds patience = Patience);
+    /// Waits for the program to end; its exit status, or 128 + signal.
+    int waitForExit(std::chrono::milliseconds patience = Patience);
+    bool exited() const { return status >= 0; }
+
+    /// The row's text in UTF-8, trailing blanks cut.
+    std::string row(int row) const;
+    ScreenCell cell(int column, int row) const;
+    /// Every row, numbered, for failure messages.
+    std::string dump() const;
+    int cursorColumn() const;
+    int cursorRow() const;
+    bool cursorVisible() const { return cursorShown; }
+    bool onAlternateScreen() const { return alternateScreen; }
+
+    /// Every byte the program wrote to the terminal.
+    const std::string& output() const { return received; }
+    /// The terminal's line settings as the program left them.
+    termios lineSettings() const;
+    /// The line settings the terminal had before the program started.
+    const termios& originalLineSettings() const { return original; }
+
+private:
+    bool pump(std::chrono::milliseconds wait);
+    void reap(bool block);
+    friend struct PtySessionCallbacks;
+
+    int master = -1;
+    int slave = -1;
+    pid_t child = -1;
+    int status = -1;
+    VTerm* emulator = nullptr;
+    VTermScreen* screen = nullptr;
+    std::string received;
+    termios original{};
+    bool cursorShown = true;
+    bool alternateScreen = false;
+};

@@ -1,0 +1,235 @@
+// The curses backend on a real pseudo-terminal: colours and glyphs cell by
+// cell, keys as terminals send them, the break key and signals, and the
+// terminal handed back as it was.
+
+#include "terminal/PtySession.hpp"
+
+#include "support/TempDirectory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <string>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string statusLine = "Key: <num> - goto mark #<num>  <Up,Down,etc..> - move in document  <esc> - Quit";
+
+std::string numberedLines(int count) {
+    std::string text = "~F7~\r\n";
+    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+class TerminalBackendTest : public testing::Test {
+protected:
+    TempDirectory directory;
+
+    PtyOptions options(const std::string& term = "xterm-256color", const std::string& locale = "C.UTF-8") const {
+        PtyOptions options;
+        options.directory = directory.path();
+        options.term = term;
+        options.locale = locale;
+        return options;
+    }
+};
+
+// "~F14~ Ab", a chart line and bytes of code page 437.
+const std::string glyphDocument =
+    "~F14~\r\nAb\r\n~CHARTBEGIN~\r\n" + std::string(34, 'r') + "bbbbbbbbbbbbbyyyyy\r\n~F7~\r\n"
+    "\xc9\xcd\xbb \x01 \x09 \x1b \x7f \x82 \xe1\r\n";
+
+TEST_F(TerminalBackendTest, ColoursOnA256ColourTerminal) {
+    directory.write("zun1995.dat", glyphDocument);
+    PtySession velor(VELOR_PROGRAM, options());
+    ASSERT_TRUE(velor.waitForRow(25, statusLine));
+    ScreenCell yellow = velor.cell(1, 1);
+    EXPECT_EQ(yellow.foreground, 11);
+    EXPECT_EQ(yellow.background, 0);
+    EXPECT_FALSE(yellow.bold);
+    EXPECT_EQ(velor.cell(1, 2).foreground, 1);    // Red: PC 4 is ANSI 1.
+    EXPECT_EQ(velor.cell(35, 2).foreground, 4);   // Blue: PC 1 is ANSI 4.
+    EXPECT_EQ(velor.cell(48, 2).foreground, 11);  // Yellow.
+    EXPECT_EQ(velor.cell(1, 25).background, 4);
+    EXPECT_EQ(velor.cell(80, 25).background, 0);  // Column 80 is no part of the bar.
+}
+
+TEST_F(TerminalBackendTest, BrightColoursAreBoldOnAnEightColourTerminal) {
+    directory.write("zun1995.dat", glyphDocument);
+    PtySession velor(VELOR_PROGRAM, options("xterm"));
+    ASSERT_TRUE(velor.waitForRow(25, statusLine));
+    ScreenCell yellow = velor.cell(1, 1);
+    EXPECT_EQ(yellow.foreground, 3);
+    EXPECT_TRUE(yellow.bold);
+    EXPECT_EQ(velor.cell(1, 2).foreground, 1);
+    EXPECT_FALSE(velor.cell(1, 2).bold);
+    EXPECT_EQ(velor.cell(1, 25).foreground, 7);
+    EXPECT_EQ(velor.cell(1, 25).background, 4);
+}
+
+TEST_F(TerminalBackendTest, CodePage437GlyphsInAUtf8Locale) {
+    directory.write("zun1995.dat", glyphDocument);
+    PtySession velor(VELOR_PROGRAM, options());
+    ASSERT_TRUE(velor.waitForRow(3, "╔═╗ ☺ ○ ← ⌂ é ß"));
+}
+
+TEST_F(TerminalBackendTest, LineDrawingSetInAnAsciiLocale) {
+    directory.write("zun1995.dat", glyphDocument);
+    PtySession velor(VELOR_PROGRAM, options("xterm-256color", "C"));
+    // Double lines come out single; what the set lacks comes out as "?".
+    ASSERT_TRUE(velor.waitForRow(3, "┌─┐ ? ? ? ? ? ?"));
+}
+
+TEST_F(TerminalBackendTest, KeysAsXtermAndTheLinuxConsoleSendThem) {
+    struct Case {
+        const char* term;
+        const char* down;
+        const char* end;
+        const char* pageUp;
+        const char* home;
+    };
+    for (const Case& c : {Case{"xterm-256color", "\x1bOB", "\x1bOF", "\x1b[5~", "\x1bOH"},
+                          Case{"linux", "\x1b[B", "\x1b[4~", "\x1b[5~", "\x1b[1~"}}) {
+        SCOPED_TRACE(c.term);
+        directory.write("zun1995.dat", numberedLines(99));
+        PtySession velor(VELOR_PROGRAM, options(c.term));
+        ASSERT_TRUE(velor.waitForRow(1, "line 1"));
+        velor.send(c.down);
+        ASSERT_TRUE(velor.waitForRow(1, "line 2"));
+        velor.send(c.end);
+        ASSERT_TRUE(velor.waitForRow(1, "line 77"));
+        velor.send(c.pageUp);
+        ASSERT_TRUE(velor.waitForRow(1, "line 53"));
+        velor.send(c.home);
+        ASSERT_TRUE(velor.waitForRow(1, "line 1"));
+        velor.send("\x1b");
+        EXPECT_EQ(velor.waitForExit(), 0);
+    }
+}
+
+// Sequences that terminfo names no key for are not an Esc followed by text.
+TEST_F(TerminalBackendTest, UnknownKeySequencesDoNotQuit) {
+    directory.write("zun1995.dat", numberedLines(99));
+    PtySession velor(VELOR_PROGRAM, options());
+    ASSERT_TRUE(velor.waitForRow(1, "line 1"));
+    velor.send("\x1b[99~");
+    velor.send("\x1b[1;7D");
+    velor.send("\x1bOB");
+    ASSERT_TRUE(velor.waitForRow(1, "line 2"));
+    EXPECT_FALSE(velor.exited());
+    velor.send("\x1b");
+    EXPECT_EQ(velor.waitForExit(), 0);
+}
+
+void expectTerminalRestored(const PtySession& velor) {
+    termios now = velor.lineSettings();
+    const termios& before = velor.originalLineSettings();
+    EXPECT_EQ(now.c_lflag, before.c_lflag);
+    EXPECT_EQ(now.c_iflag, before.c_iflag);
+    EXPECT_EQ(now.c_oflag, before.c_oflag);
+    EXPECT_FALSE(velor.onAlternateScreen());
+    EXPECT_TRUE(velor.cursorVisible());
+}
+
+TEST_F(TerminalBackendTest, BreakAndSignalsEndWith255AndRestoreTheTerminal) {
+    struct Case {
+        const char* name;
+        std::function<void(PtySession&)> interrupt;
+    };
+    const Case cases[] = {
+        {"Ctrl+C", [](PtySession& velor) { velor.send("\x03"); }},
+        {"SIGTERM", [](PtySession& velor) { velor.sendSignal(SIGTERM); }},
+        {"SIGHUP", [](PtySession& velor) { velor.sendSignal(SIGHUP); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        directory.write("zun1995.dat", numberedLines(99));
+        PtySession velor(VELOR_PROGRAM, options());
+        ASSERT_TRUE(velor.waitForRow(25, statusLine));
+        c.interrupt(velor);
+        EXPECT_EQ(velor.waitForExit(), 255);
+        expectTerminalRestored(velor);
+        // "^C" went out at column 80 of row 25 and wrapped: the last screen
+        // stays on the main screen, scrolled up twice.
+        EXPECT_EQ(velor.row(23), statusLine + "^");
+        EXPECT_EQ(velor.row(24), "C");
+    }
+}
+
+TEST_F(TerminalBackendTest, EscEndsTheProgramWithTheTerminalRestored) {
+    directory.write("zun1995.dat", numberedLines(5));
+    PtySession velor(VELOR_PROGRAM, options());
+    ASSERT_TRUE(velor.waitForRow(25, statusLine));
+    velor.send("\x1b");
+    EXPECT_EQ(velor.waitForExit(), 0);
+    expectTerminalRestored(velor);
+}
+
+TEST_F(TerminalBackendTest, ABellInTheTextRingsTheTerminal) {
+    directory.write("zun1995.dat", "~F7~\r\nding\adong\r\n");
+    PtySession velor(VELOR_PROGRAM, options());
+    ASSERT_TRUE(velor.waitForRow(1, "dingdong"));
+    EXPECT_NE(velor.output().find('\a'), std::string::npos);
+    velor.send("\x1b");
+    EXPECT_EQ(velor.waitForExit(), 0);
+}
+
+TEST_F(TerminalBackendTest, TooSmallTerminalSaysSoUntilItGrows) {
+    directory.write("zun1995.dat", numberedLines(99));
+    PtySession velor(VELOR_PROGRAM, options());
+    ASSERT_TRUE(velor.waitForRow(1, "line 1"));
+    velor.resize(20, 70);
+    ASSERT_TRUE(velor.waitUntil([&] {
+        return velor.row(11) == "         Velor needs 80 columns and 25 rows; it has 70 x 20.";
+    })) << velor.dump();
+    velor.send("\x1bOB");  // Keys keep working meanwhile.
+    velor.resize(30, 100);
+    ASSERT_TRUE(velor.waitForRow(1, "line 2"));
+    ASSERT_TRUE(velor.waitForRow(25, statusLine)) << velor.dump();
+    EXPECT_EQ(velor.row(26), "");
+    velor.send("\x1b");
+    EXPECT_EQ(velor.waitForExit(), 0);
+}
+
+TEST_F(TerminalBackendTest, AnUnusableTerminalTypeEndsBeforeTheDocumentIsRead) {
+    // No document either: the terminal is checked first, so the status is 1, not 2.
+    PtySession velor(VELOR_PROGRAM, options("dumb"));
+    EXPECT_EQ(velor.waitForExit(), 1);
+    EXPECT_EQ(velor.row(1), "velor: terminal type \"dumb\" cannot move the cursor, which Velor needs");
+}
+
+TEST(NoTerminal, EndsWithOneLineOnStandardError) {
+    int errors[2];
+    ASSERT_EQ(pipe(errors), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);  // A new session has no controlling terminal.
+    char program[] = VELOR_PROGRAM;
+    char* arguments[] = {program, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program, &actions, &attributes, arguments, environ), 0);
+    close(errors[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t count; (count = read(errors[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(count));
+    close(errors[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(message.rfind("velor: no terminal to run on", 0), 0u) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+}
+
+}  // namespace

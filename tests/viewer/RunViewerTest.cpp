@@ -1,0 +1,126 @@
+#include "viewer/runViewer.hpp"
+
+#include "display/drawPage.hpp"
+#include "support/FakeTerminal.hpp"
+#include "support/ScreenRows.hpp"
+#include "support/TempDirectory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr ConsoleKey Up{KeyExtended, ScanUp};
+constexpr ConsoleKey Down{KeyExtended, ScanDown};
+constexpr ConsoleKey PgUp{KeyExtended, ScanPgUp};
+constexpr ConsoleKey PgDn{KeyExtended, ScanPgDn};
+constexpr ConsoleKey Home{KeyExtended, ScanHome};
+constexpr ConsoleKey End{KeyExtended, ScanEnd};
+constexpr ConsoleKey Esc{KeyEsc};
+
+// "~F7~" then lines "line 1" to "line <count>", with "~MARK~" before the lines in `markedLines`.
+std::string documentText(int count, std::initializer_list<int> markedLines = {}) {
+    std::string text = "~F7~\r\n";
+    for (int i = 1; i <= count; ++i) {
+        for (int marked : markedLines) {
+            if (marked == i) text += "~MARK~\r\n";
+        }
+        text += "line " + std::to_string(i) + "\r\n";
+    }
+    return text;
+}
+
+class RunViewerTest : public testing::Test {
+protected:
+    TempDirectory directory;
+    CurrentDirectory inside{directory.path()};
+    FakeTerminal terminal;
+    Console console{terminal};
+
+    int runToEnd() {
+        try {
+            runViewer(console);
+        } catch (const ProgramEnded& end) {
+            return end.status;
+        }
+        return -1;
+    }
+};
+
+TEST_F(RunViewerTest, ShowsTheFirstPageAndSaysGoodbyeOnEsc) {
+    directory.write("zun1995.dat", documentText(99));
+    terminal.type(Esc);
+    EXPECT_EQ(runToEnd(), 0);
+    ASSERT_EQ(terminal.shows(), 2);
+
+    const ScreenModel& page = terminal.screens[0];
+    EXPECT_EQ(rowTrimmed(page, 1), "line 1");
+    EXPECT_EQ(rowTrimmed(page, 24), "line 24");
+    EXPECT_EQ(rowText(page, 25).substr(0, 79), statusText);
+
+    const ScreenModel& farewell = terminal.lastShown();
+    EXPECT_EQ(rowTrimmed(farewell, 1), "Thanks for using Velor.exe");
+    EXPECT_EQ(rowTrimmed(farewell, 2), "For more info about Velor, mail:");
+    EXPECT_EQ(rowTrimmed(farewell, 3), "");
+    EXPECT_EQ(rowTrimmed(farewell, 4), "The Velor team  --->  velor@example.org");
+    EXPECT_EQ(rowTrimmed(farewell, 5), "");
+    EXPECT_EQ(rowColours(farewell, 1), run('7', 80));
+    EXPECT_EQ(rowBackgrounds(farewell, 25), run('0', 80));
+    EXPECT_EQ(farewell.cursorColumn(), 1);
+    EXPECT_EQ(farewell.cursorRow(), 6);
+    EXPECT_EQ(terminal.handBacks, 1);
+}
+
+TEST_F(RunViewerTest, KeysThatLeaveTheViewDrawNothing) {
+    directory.write("zun1995.dat", documentText(99, {10}));
+    for (ConsoleKey key : {Up, PgUp, Home, ConsoleKey{'0'}, ConsoleKey{'2'}, ConsoleKey{'x'}, ConsoleKey{KeyExtended, ScanLeft}}) {
+        terminal.type(key);
+    }
+    terminal.type(End);
+    for (ConsoleKey key : {Down, PgDn, End}) terminal.type(key);
+    terminal.type(Esc);
+    EXPECT_EQ(runToEnd(), 0);
+    // The first page, the last page and the farewell; nothing for the other keys.
+    ASSERT_EQ(terminal.shows(), 3);
+    EXPECT_EQ(rowTrimmed(terminal.screens[1], 23), "line 99");
+    EXPECT_EQ(rowTrimmed(terminal.screens[1], 24), "");
+}
+
+TEST_F(RunViewerTest, PagesAndMarksMoveTheView) {
+    // The mark stands before line 40, so its digit puts line 40 just above the page.
+    directory.write("zun1995.dat", documentText(99, {40, 90}));
+    for (ConsoleKey key : {PgDn, ConsoleKey{'1'}, ConsoleKey{'2'}, Down, PgDn, Up, ConsoleKey{'0'}}) terminal.type(key);
+    terminal.type(Esc);
+    EXPECT_EQ(runToEnd(), 0);
+    ASSERT_EQ(terminal.shows(), 8);
+    EXPECT_EQ(rowTrimmed(terminal.screens[1], 1), "line 25");
+    EXPECT_EQ(rowTrimmed(terminal.screens[2], 1), "line 41");
+    EXPECT_EQ(rowTrimmed(terminal.screens[3], 1), "line 91");  // Down then did nothing.
+    EXPECT_EQ(rowTrimmed(terminal.screens[3], 9), "line 99");
+    EXPECT_EQ(rowTrimmed(terminal.screens[3], 10), "");
+    EXPECT_EQ(rowTrimmed(terminal.screens[4], 1), "line 77");
+    EXPECT_EQ(rowTrimmed(terminal.screens[5], 1), "line 76");
+    EXPECT_EQ(rowTrimmed(terminal.screens[6], 1), "line 1");
+}
+
+TEST_F(RunViewerTest, MissingDocumentEndsBeforeAnythingIsDrawn) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runToEnd(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Runtime error 002 at 0001:0010.\r\n");
+    EXPECT_EQ(terminal.shows(), 0);
+}
+
+TEST_F(RunViewerTest, BreakWhileViewingEndsWith255) {
+    directory.write("zun1995.dat", documentText(99));
+    terminal.type(PgDn);
+    terminal.pressBreak();
+    terminal.type(PgDn);
+    EXPECT_EQ(runToEnd(), 255);
+    EXPECT_EQ(terminal.keysDiscarded, 1);
+    // "^C" starts in column 80 of row 25, behind the status line, and wraps.
+    EXPECT_EQ(rowText(terminal.lastShown(), 23), std::string(statusText) + "^");
+    EXPECT_EQ(rowTrimmed(terminal.lastShown(), 24), "C");
+}
+
+}  // namespace
