@@ -97,7 +97,8 @@ TEST(LoadDocument, FollowsTheFileFormat) {
 
 TEST(LoadDocument, StoresAtMost499LinesAndReadsNothingAfterThem) {
     auto document = std::make_unique<Document>();
-    StringSource source(numberedLines(499) + "~MARK~\r\n~F4~\r\n" + numberedLines(100));
+    std::string file = numberedLines(499) + "~MARK~\r\n~F4~\r\n" + numberedLines(100);
+    StringSource source(file);
     readDocument(source, *document);
     EXPECT_EQ(document->endIndex, 500);
     EXPECT_EQ(document->lines[499].view(), "line 499");

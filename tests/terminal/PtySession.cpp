@@ -157,10 +157,14 @@ bool PtySession::waitForRow(int rowNumber, const std::string& text, std::chrono:
     return waitUntil([&] { return row(rowNumber) == text; }, patience);
 }
 
+void PtySession::settle(std::chrono::milliseconds quiet) {
+    while (pump(quiet)) {
+    }
+}
+
 int PtySession::waitForExit(std::chrono::milliseconds patience) {
     if (!waitUntil([&] { return exited(); }, patience)) return -1;
-    while (pump(std::chrono::milliseconds(50))) {
-    }
+    settle(std::chrono::milliseconds(50));
     return status;
 }
 

@@ -53,9 +53,12 @@ public:
     bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = Patience);
     /// Waits until row `row` (from 1), its trailing blanks cut, reads `text`.
     bool waitForRow(int row, const std::string& text, std::chrono::milliseconds patience = Patience);
+    /// Reads output until none has come for `quiet`.
+    void settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(200));
     /// Waits for the program to end; its exit status, or 128 + signal.
     int waitForExit(std::chrono::milliseconds patience = Patience);
     bool exited() const { return status >= 0; }
+    pid_t processId() const { return child; }
 
     /// The row's text in UTF-8, trailing blanks cut.
     std::string row(int row) const;

@@ -220,6 +220,8 @@ TEST(NoTerminal, EndsWithOneLineOnStandardError) {
     char* arguments[] = {program, nullptr};
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, program, &actions, &attributes, arguments, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(errors[1]);
     std::string message;
     char buffer[256];

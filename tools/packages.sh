@@ -1,0 +1,33 @@
+# Sourced by tools/run and tools/test: makes sure Debian packages are installed.
+
+# need_packages PACKAGE...: installs the missing ones with apt-get when run as
+# root or with sudo at hand; otherwise names the exact command and stops.
+need_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local command="apt-get install -y --no-install-recommends ${missing[*]}"
+    echo "Installing what is missing: ${missing[*]}"
+    if [ "$(id -u)" -eq 0 ]; then
+        apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null || { apt-get update >/dev/null && eval "$command" >/dev/null; }
+    elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+        sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null || { sudo apt-get update >/dev/null && sudo $command >/dev/null; }
+    else
+        echo "Velor needs these packages. Install them with:" >&2
+        echo "    sudo $command" >&2
+        exit 1
+    fi
+}
+
+# The packages that build Velor.
+BUILD_PACKAGES=(cmake make g++ pkg-config libncurses-dev)
+
+# Also what its tests use: GoogleTest, libvterm for the terminal tests, clang's
+# libFuzzer, man for the manual page and dpkg-dev for the Debian package.
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev clang man-db dpkg-dev file)
+# Debian keeps clang's fuzzer and sanitizer runtimes in a package of their own.
+if apt-cache show libclang-rt-dev >/dev/null 2>&1; then TEST_PACKAGES+=(libclang-rt-dev); fi
