@@ -1,6 +1,7 @@
 // What the real backend costs on a terminal: the CPU time Velor uses while it
-// waits five seconds for a key, and the bytes it sends to paint the first
-// page, a whole new page, a one-line scroll and a change of one row.
+// waits five seconds for a key, the bytes it sends to paint the first page, a
+// whole new page, a one-line scroll and a change of one row, and how soon Esc
+// shows the farewell.
 //
 // Usage: bench_terminal [TERM, default xterm-256color]
 
@@ -80,7 +81,10 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::seconds(5));
     Usage after = usageOf(velor.processId());
     double cpuSeconds = static_cast<double>(after.ticks - before.ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    auto escPressed = PtySession::Clock::now();
     velor.send("\x1b");
+    velor.waitUntil([&] { return velor.row(1) == "Thanks for using Velor.exe"; });
+    double escMilliseconds = std::chrono::duration<double, std::milli>(PtySession::Clock::now() - escPressed).count();
     velor.waitForExit();
 
     options.directory = (folder / "same").string();
@@ -100,4 +104,5 @@ int main(int argc, char** argv) {
     std::printf("CPU while waiting 5 s for a key    %6.3f s (%.2f %% of one core; target < %.0f %%: %s), %ld wake-ups\n",
                 cpuSeconds, cpuSeconds / 5 * 100, TargetCpuShare * 100,
                 cpuSeconds / 5 < TargetCpuShare ? "met" : "NOT MET", after.wakeUps - before.wakeUps);
+    std::printf("Esc to farewell on the screen      %6.1f ms (the escape delay is 25 ms)\n", escMilliseconds);
 }

@@ -80,9 +80,13 @@ attr_t attributesFor(const CellLook& look) {
     return attributes;
 }
 
-// The line-drawing character curses found for a VT100 letter; where the
+// How a byte shows outside a UTF-8 locale. For line drawing it is the
+// character curses found for the VT100 letter, with A_ALTCHARSET; where the
 // terminal has no line drawing, curses holds an ASCII stand-in there.
-chtype lineDrawingChar(char letter) { return NCURSES_ACS(letter); }
+chtype narrowCharacter(std::uint8_t byte) {
+    NarrowGlyph glyph = narrowGlyph(byte);
+    return glyph.lineDrawing ? NCURSES_ACS(glyph.character) : static_cast<unsigned char>(glyph.character);
+}
 
 std::FILE* mainScreenOutput = nullptr;
 
@@ -215,10 +219,7 @@ void CursesTerminal::paintCell(int column, int row, const Cell& cell) {
         mvwadd_wch(stdscr, row - 1, column - 1, &glyph);
         return;
     }
-    NarrowGlyph narrow = narrowGlyph(cell.byte);
-    chtype character = narrow.lineDrawing ? lineDrawingChar(narrow.character)
-                                          : static_cast<unsigned char>(narrow.character);
-    mvwaddch(stdscr, row - 1, column - 1, character | attributes | COLOR_PAIR(look.pair));
+    mvwaddch(stdscr, row - 1, column - 1, narrowCharacter(cell.byte) | attributes | COLOR_PAIR(look.pair));
 }
 
 void CursesTerminal::paintTooSmall() {
@@ -302,24 +303,7 @@ void CursesTerminal::paintOnMainScreen() {
         putCapability(tiparm(capability("cup"), row - 1, 0));
         for (int column = 1; column <= width; ++column) {
             if (lastCellScrolls && row == height && column == width) break;
-            const Cell& cell = shown.cell(column, row);
-            CellLook look = cellLook(cell, colours);
-            attr_t attributes = attributesFor(look);
-            if (unicode) {
-                vid_puts(attributes, static_cast<short>(look.pair), nullptr, putOnMainScreen);
-                char bytes[MB_LEN_MAX];
-                std::mbstate_t state{};
-                std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(cp437ToUnicode(cell.byte)), &state);
-                if (length == static_cast<std::size_t>(-1)) bytes[0] = '?', length = 1;
-                std::fwrite(bytes, 1, length, tty);
-                continue;
-            }
-            NarrowGlyph narrow = narrowGlyph(cell.byte);
-            chtype character = narrow.lineDrawing ? lineDrawingChar(narrow.character)
-                                                  : static_cast<unsigned char>(narrow.character);
-            vid_puts(attributes | (character & A_ALTCHARSET), static_cast<short>(look.pair), nullptr,
-                     putOnMainScreen);
-            std::fputc(static_cast<int>(character & A_CHARTEXT), tty);
+            putCellOnMainScreen(shown.cell(column, row));
         }
     }
     // Back to the terminal's own colours for whatever follows Velor.
@@ -327,6 +311,27 @@ void CursesTerminal::paintOnMainScreen() {
     putCapability(capability("op"));
     putCapability(tiparm(capability("cup"), shown.cursorRow() - 1, shown.cursorColumn() - 1));
     std::fflush(tty);
+}
+
+// One cell at the cursor: its attributes through terminfo, then its glyph.
+void CursesTerminal::putCellOnMainScreen(const Cell& cell) {
+    CellLook look = cellLook(cell, colours);
+    attr_t attributes = attributesFor(look);
+    if (!unicode) {
+        chtype character = narrowCharacter(cell.byte);
+        vid_puts(attributes | (character & A_ALTCHARSET), static_cast<short>(look.pair), nullptr, putOnMainScreen);
+        std::fputc(static_cast<int>(character & A_CHARTEXT), tty);
+        return;
+    }
+    vid_puts(attributes, static_cast<short>(look.pair), nullptr, putOnMainScreen);
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(cp437ToUnicode(cell.byte)), &state);
+    if (length == static_cast<std::size_t>(-1)) {
+        bytes[0] = '?';
+        length = 1;
+    }
+    std::fwrite(bytes, 1, length, tty);
 }
 
 void CursesTerminal::exitProcess(int status) { std::exit(status); }

@@ -43,6 +43,7 @@ private:
     void paintCell(int column, int row, const Cell& cell);
     void paintTooSmall();
     void paintOnMainScreen();
+    void putCellOnMainScreen(const Cell& cell);
     void sleepUntilInput(const sigset_t& awake);
     bool skipEscapeSequence();
 

@@ -7,11 +7,13 @@
 
 namespace {
 
+// keyReady sleeps in the console while no key waits, so this loop does not spin.
 void waitForKey(Console& console) {
     while (!console.keyReady()) {
     }
 }
 
+// One pass per key: redraw only when the view moved, then take a key and apply it.
 void viewDocument(Console& console, const Document& document, ViewerState& state) {
     while (!state.quitRequested) {
         if (state.topIndex != state.lastDrawnTop) {
@@ -29,6 +31,7 @@ void viewDocument(Console& console, const Document& document, ViewerState& state
     }
 }
 
+// The farewell, light grey on black, leaving the cursor on row 6 for the shell.
 void sayGoodbye(Console& console) {
     console.setForeground(LightGrey);
     console.setBackground(Black);
@@ -52,7 +55,6 @@ void runViewer(Console& console) {
     loadDocument(DocumentFileName, document, console);
     // The first page takes the background the console started with.
     console.clearAll();
-    state.lastDrawnTop = -1;
     viewDocument(console, document, state);
     sayGoodbye(console);
     console.endProgram(0);

@@ -78,6 +78,10 @@ TEST_F(TerminalBackendTest, CodePage437GlyphsInAUtf8Locale) {
     directory.write("zun1995.dat", glyphDocument);
     PtySession velor(VELOR_PROGRAM, options());
     ASSERT_TRUE(velor.waitForRow(3, "╔═╗ ☺ ○ ← ⌂ é ß"));
+    // Left on the main screen at the end, two rows higher after "^C" wrapped.
+    velor.send("\x03");
+    EXPECT_EQ(velor.waitForExit(), 255);
+    EXPECT_EQ(velor.row(1), "╔═╗ ☺ ○ ← ⌂ é ß");
 }
 
 TEST_F(TerminalBackendTest, LineDrawingSetInAnAsciiLocale) {
@@ -85,6 +89,10 @@ TEST_F(TerminalBackendTest, LineDrawingSetInAnAsciiLocale) {
     PtySession velor(VELOR_PROGRAM, options("xterm-256color", "C"));
     // Double lines come out single; what the set lacks comes out as "?".
     ASSERT_TRUE(velor.waitForRow(3, "┌─┐ ? ? ? ? ? ?"));
+    velor.send("\x03");
+    EXPECT_EQ(velor.waitForExit(), 255);
+    EXPECT_EQ(velor.row(1), "┌─┐ ? ? ? ? ? ?");
+    EXPECT_EQ(velor.cell(1, 1).foreground, 7);
 }
 
 TEST_F(TerminalBackendTest, KeysAsXtermAndTheLinuxConsoleSendThem) {
