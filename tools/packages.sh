@@ -10,17 +10,19 @@ need_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
 
-    local command="apt-get install -y --no-install-recommends ${missing[*]}"
-    echo "Installing what is missing: ${missing[*]}"
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null || { apt-get update >/dev/null && eval "$command" >/dev/null; }
-    elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
-        sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null || { sudo apt-get update >/dev/null && sudo $command >/dev/null; }
-    else
-        echo "Velor needs these packages. Install them with:" >&2
-        echo "    sudo $command" >&2
-        exit 1
+    local as_root=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null || ! sudo -n true 2>/dev/null; then
+            echo "Velor needs these packages. Install them with:" >&2
+            echo "    sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+            exit 1
+        fi
+        as_root=(sudo)
     fi
+    echo "Installing what is missing: ${missing[*]}"
+    # A fresh machine may not have the package lists yet: fetch them and try again.
+    "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null ||
+        { "${as_root[@]}" apt-get update >/dev/null && "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null; }
 }
 
 # The packages that build Velor.
