@@ -154,6 +154,16 @@ void applyMarker(const LineText& line, LoaderStyles& styles, Document& document)
     }
 }
 
+// Where the runtime-error report places a failure of `operation`.
+ErrorLocation errorLocation(FileOperation operation) {
+    switch (operation) {
+    case FileOperation::Open: return {0x0001, 0x0010};
+    case FileOperation::Read: return {0x0001, 0x0020};
+    case FileOperation::Close: return {0x0001, 0x0030};
+    }
+    return {0x0001, 0x0000};
+}
+
 }  // namespace
 
 std::optional<FileFailure> readDocument(ByteSource& source, Document& document) {
@@ -180,15 +190,6 @@ std::optional<FileFailure> readDocument(ByteSource& source, Document& document) 
         ++document.endIndex;
     }
     return reader.failure();
-}
-
-ErrorLocation errorLocation(FileOperation operation) {
-    switch (operation) {
-    case FileOperation::Open: return {0x0001, 0x0010};
-    case FileOperation::Read: return {0x0001, 0x0020};
-    case FileOperation::Close: return {0x0001, 0x0030};
-    }
-    return {0x0001, 0x0000};
 }
 
 void loadDocument(const char* fileName, Document& document, ProgramEnd& programEnd) {

@@ -11,6 +11,3 @@ std::optional<FileFailure> readDocument(ByteSource& source, Document& document);
 /// Opens the document file `fileName`, reads it into `document` and closes it.
 /// A failed file operation ends the program through `runtimeError`.
 void loadDocument(const char* fileName, Document& document, ProgramEnd& programEnd);
-
-/// Where the runtime-error report places a failure of `operation`.
-ErrorLocation errorLocation(FileOperation operation);

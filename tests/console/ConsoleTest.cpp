@@ -72,6 +72,11 @@ TEST_F(ConsoleTest, EndProgramShowsTheLastScreenThenHandsTheTerminalBack) {
     EXPECT_EQ(rowTrimmed(terminal.lastShown(), 1), "bye");
 }
 
+TEST(RuntimeErrorReport, HasThreeDigitsAndHexLocation) {
+    EXPECT_EQ(runtimeErrorReport(2, {0x0001, 0x0010}), "Runtime error 002 at 0001:0010.\r\n");
+    EXPECT_EQ(runtimeErrorReport(255, {0xABCD, 0x00EF}), "Runtime error 255 at ABCD:00EF.\r\n");
+}
+
 struct BreakCase {
     const char* name;
     bool pressedWhileWaiting;

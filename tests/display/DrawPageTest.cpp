@@ -29,6 +29,13 @@ std::unique_ptr<Document> documentOf(const std::vector<Slot>& slots) {
     return document;
 }
 
+// Slots "line 1" to "line <count>" in light grey.
+std::unique_ptr<Document> numberedDocument(int count) {
+    std::vector<Slot> slots;
+    for (int i = 1; i <= count; ++i) slots.push_back({7, "line " + std::to_string(i)});
+    return documentOf(slots);
+}
+
 std::string numbered(int from, int to) {
     std::string text;
     for (int i = from; i <= to; ++i) text += std::to_string(i % 10);
@@ -96,9 +103,7 @@ TEST_F(DrawPageTest, EmptyLinesOfAnyStyleAreBlankRows) {
 }
 
 TEST_F(DrawPageTest, DrawsTwentyFourSlotsThenTheStatusLine) {
-    std::vector<Slot> slots;
-    for (int i = 1; i <= 40; ++i) slots.push_back({7, "line " + std::to_string(i)});
-    auto document = documentOf(slots);
+    auto document = numberedDocument(40);
     drawPage(console, *document, 10);
     EXPECT_EQ(rowTrimmed(screen(), 1), "line 11");
     EXPECT_EQ(rowTrimmed(screen(), 24), "line 34");
@@ -161,9 +166,7 @@ TEST_F(DrawPageTest, ControlBytesActByTheConsoleRules) {
 }
 
 TEST_F(DrawPageTest, RowsPastTheLastSlotAreBlank) {
-    std::vector<Slot> slots;
-    for (int i = 1; i <= 499; ++i) slots.push_back({7, "line " + std::to_string(i)});
-    auto document = documentOf(slots);
+    auto document = numberedDocument(499);
     drawPage(console, *document, 490);
     EXPECT_EQ(rowTrimmed(screen(), 9), "line 499");
     for (int row = 10; row <= 24; ++row) EXPECT_EQ(rowTrimmed(screen(), row), "") << row;

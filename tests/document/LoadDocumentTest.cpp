@@ -169,9 +169,4 @@ TEST(LoadDocument, ReadsTheNamedFileFromTheCurrentDirectory) {
     EXPECT_EQ(storedLines(*document), Lines{"14|hello"});
 }
 
-TEST(RuntimeErrorReport, HasThreeDigitsAndHexLocation) {
-    EXPECT_EQ(runtimeErrorReport(2, {0x0001, 0x0010}), "Runtime error 002 at 0001:0010.\r\n");
-    EXPECT_EQ(runtimeErrorReport(255, {0xABCD, 0x00EF}), "Runtime error 255 at ABCD:00EF.\r\n");
-}
-
 }  // namespace

@@ -10,6 +10,15 @@ ReadResult StringSource::read(std::span<char> buffer) {
     return {count, std::nullopt};
 }
 
+std::string numberedDocument(int count, std::initializer_list<int> markedLines) {
+    std::string text = "~F7~\r\n";
+    for (int i = 1; i <= count; ++i) {
+        if (std::find(markedLines.begin(), markedLines.end(), i) != markedLines.end()) text += "~MARK~\r\n";
+        text += "line " + std::to_string(i) + "\r\n";
+    }
+    return text;
+}
+
 std::vector<std::string> storedLines(const Document& document) {
     std::vector<std::string> lines;
     for (int slot = 1; slot < document.endIndex; ++slot) {

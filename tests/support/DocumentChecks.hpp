@@ -4,6 +4,7 @@
 #include "document/Document.hpp"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ private:
     std::string_view bytes;
     std::size_t chunk;
 };
+
+/// A document file of "~F7~" and the lines "line 1" to "line <count>", with
+/// "~MARK~" before each line whose number is in `markedLines`.
+std::string numberedDocument(int count, std::initializer_list<int> markedLines = {});
 
 /// The stored lines as "style|text", slot 1 first.
 std::vector<std::string> storedLines(const Document& document);

@@ -4,6 +4,7 @@
 
 #include "terminal/PtySession.hpp"
 
+#include "support/DocumentChecks.hpp"
 #include "support/TempDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -21,12 +22,6 @@
 namespace {
 
 const std::string statusLine = "Key: <num> - goto mark #<num>  <Up,Down,etc..> - move in document  <esc> - Quit";
-
-std::string numberedLines(int count) {
-    std::string text = "~F7~\r\n";
-    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
-    return text;
-}
 
 class TerminalBackendTest : public testing::Test {
 protected:
@@ -106,7 +101,7 @@ TEST_F(TerminalBackendTest, KeysAsXtermAndTheLinuxConsoleSendThem) {
     for (const Case& c : {Case{"xterm-256color", "\x1bOB", "\x1bOF", "\x1b[5~", "\x1bOH"},
                           Case{"linux", "\x1b[B", "\x1b[4~", "\x1b[5~", "\x1b[1~"}}) {
         SCOPED_TRACE(c.term);
-        directory.write("zun1995.dat", numberedLines(99));
+        directory.write("zun1995.dat", numberedDocument(99));
         PtySession velor(VELOR_PROGRAM, options(c.term));
         ASSERT_TRUE(velor.waitForRow(1, "line 1"));
         velor.send(c.down);
@@ -124,7 +119,7 @@ TEST_F(TerminalBackendTest, KeysAsXtermAndTheLinuxConsoleSendThem) {
 
 // Sequences that terminfo names no key for are not an Esc followed by text.
 TEST_F(TerminalBackendTest, UnknownKeySequencesDoNotQuit) {
-    directory.write("zun1995.dat", numberedLines(99));
+    directory.write("zun1995.dat", numberedDocument(99));
     PtySession velor(VELOR_PROGRAM, options());
     ASSERT_TRUE(velor.waitForRow(1, "line 1"));
     velor.send("\x1b[99~");
@@ -158,7 +153,7 @@ TEST_F(TerminalBackendTest, BreakAndSignalsEndWith255AndRestoreTheTerminal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        directory.write("zun1995.dat", numberedLines(99));
+        directory.write("zun1995.dat", numberedDocument(99));
         PtySession velor(VELOR_PROGRAM, options());
         ASSERT_TRUE(velor.waitForRow(25, statusLine));
         c.interrupt(velor);
@@ -172,7 +167,7 @@ TEST_F(TerminalBackendTest, BreakAndSignalsEndWith255AndRestoreTheTerminal) {
 }
 
 TEST_F(TerminalBackendTest, EscEndsTheProgramWithTheTerminalRestored) {
-    directory.write("zun1995.dat", numberedLines(5));
+    directory.write("zun1995.dat", numberedDocument(5));
     PtySession velor(VELOR_PROGRAM, options());
     ASSERT_TRUE(velor.waitForRow(25, statusLine));
     velor.send("\x1b");
@@ -190,7 +185,7 @@ TEST_F(TerminalBackendTest, ABellInTheTextRingsTheTerminal) {
 }
 
 TEST_F(TerminalBackendTest, TooSmallTerminalSaysSoUntilItGrows) {
-    directory.write("zun1995.dat", numberedLines(99));
+    directory.write("zun1995.dat", numberedDocument(99));
     PtySession velor(VELOR_PROGRAM, options());
     ASSERT_TRUE(velor.waitForRow(1, "line 1"));
     velor.resize(20, 70);

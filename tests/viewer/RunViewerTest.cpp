@@ -1,6 +1,7 @@
 #include "viewer/runViewer.hpp"
 
 #include "display/drawPage.hpp"
+#include "support/DocumentChecks.hpp"
 #include "support/FakeTerminal.hpp"
 #include "support/ScreenRows.hpp"
 #include "support/TempDirectory.hpp"
@@ -18,18 +19,6 @@ constexpr ConsoleKey PgDn{KeyExtended, ScanPgDn};
 constexpr ConsoleKey Home{KeyExtended, ScanHome};
 constexpr ConsoleKey End{KeyExtended, ScanEnd};
 constexpr ConsoleKey Esc{KeyEsc};
-
-// "~F7~" then lines "line 1" to "line <count>", with "~MARK~" before the lines in `markedLines`.
-std::string documentText(int count, std::initializer_list<int> markedLines = {}) {
-    std::string text = "~F7~\r\n";
-    for (int i = 1; i <= count; ++i) {
-        for (int marked : markedLines) {
-            if (marked == i) text += "~MARK~\r\n";
-        }
-        text += "line " + std::to_string(i) + "\r\n";
-    }
-    return text;
-}
 
 class RunViewerTest : public testing::Test {
 protected:
@@ -49,7 +38,7 @@ protected:
 };
 
 TEST_F(RunViewerTest, ShowsTheFirstPageAndSaysGoodbyeOnEsc) {
-    directory.write("zun1995.dat", documentText(99));
+    directory.write("zun1995.dat", numberedDocument(99));
     terminal.type(Esc);
     EXPECT_EQ(runToEnd(), 0);
     ASSERT_EQ(terminal.shows(), 2);
@@ -73,7 +62,7 @@ TEST_F(RunViewerTest, ShowsTheFirstPageAndSaysGoodbyeOnEsc) {
 }
 
 TEST_F(RunViewerTest, KeysThatLeaveTheViewDrawNothing) {
-    directory.write("zun1995.dat", documentText(99, {10}));
+    directory.write("zun1995.dat", numberedDocument(99, {10}));
     for (ConsoleKey key : {Up, PgUp, Home, ConsoleKey{'0'}, ConsoleKey{'2'}, ConsoleKey{'x'}, ConsoleKey{KeyExtended, ScanLeft}}) {
         terminal.type(key);
     }
@@ -89,7 +78,7 @@ TEST_F(RunViewerTest, KeysThatLeaveTheViewDrawNothing) {
 
 TEST_F(RunViewerTest, PagesAndMarksMoveTheView) {
     // The mark stands before line 40, so its digit puts line 40 just above the page.
-    directory.write("zun1995.dat", documentText(99, {40, 90}));
+    directory.write("zun1995.dat", numberedDocument(99, {40, 90}));
     for (ConsoleKey key : {PgDn, ConsoleKey{'1'}, ConsoleKey{'2'}, Down, PgDn, Up, ConsoleKey{'0'}}) terminal.type(key);
     terminal.type(Esc);
     EXPECT_EQ(runToEnd(), 0);
@@ -112,7 +101,7 @@ TEST_F(RunViewerTest, MissingDocumentEndsBeforeAnythingIsDrawn) {
 }
 
 TEST_F(RunViewerTest, BreakWhileViewingEndsWith255) {
-    directory.write("zun1995.dat", documentText(99));
+    directory.write("zun1995.dat", numberedDocument(99));
     terminal.type(PgDn);
     terminal.pressBreak();
     terminal.type(PgDn);
