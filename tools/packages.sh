@@ -29,7 +29,8 @@ need_packages() {
 BUILD_PACKAGES=(cmake make g++ pkg-config libncurses-dev)
 
 # Also what its tests use: GoogleTest, libvterm for the terminal tests, clang's
-# libFuzzer, man for the manual page and dpkg-dev for the Debian package.
-TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev clang man-db dpkg-dev file)
+# libFuzzer, man for the manual page, dpkg-dev for the Debian package, and
+# lintian and devscripts (hardening-check) to check that package as Debian does.
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev clang man-db dpkg-dev file lintian devscripts)
 # Debian keeps clang's fuzzer and sanitizer runtimes in a package of their own.
 if apt-cache show libclang-rt-dev >/dev/null 2>&1; then TEST_PACKAGES+=(libclang-rt-dev); fi
