@@ -22,15 +22,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int Repeats = 5;
 constexpr double TargetRatio = 2.0;
 
-class FailLoudly final : public ProgramEnd {
-public:
-    [[noreturn]] void endProgram(int status) override { std::exit(status); }
-    [[noreturn]] void runtimeError(int code, ErrorLocation where) override {
-        std::fputs(runtimeErrorReport(code, where).c_str(), stderr);
-        std::exit(code);
-    }
-};
-
 void writeDocument(const std::filesystem::path& path, std::size_t lineLength) {
     std::ofstream file(path, std::ios::binary);
     std::string line(lineLength, 'x');
@@ -52,11 +43,13 @@ double bestSeconds(const auto& run) {
 }
 
 double loadSeconds(const std::filesystem::path& path) {
-    FailLoudly programEnd;
     auto document = std::make_unique<Document>();
     return bestSeconds([&] {
         *document = Document{};
-        loadDocument(path.c_str(), *document, programEnd);
+        if (auto failure = loadDocument(path.c_str(), *document)) {
+            std::fprintf(stderr, "bench_load: %s cannot be read (code %d)\n", path.c_str(), failure->code);
+            std::exit(1);
+        }
     });
 }
 

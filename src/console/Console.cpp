@@ -4,7 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
+#include <optional>
 
 std::string runtimeErrorReport(int code, ErrorLocation where) {
     char report[64];
@@ -45,38 +45,23 @@ void Console::newLine() {
     actOnBreak();
 }
 
-bool Console::keyReady() {
-    if (pendingScan != 0 || waitingKey || breakRequested()) return true;
-    showChanges();
-    waitingKey = terminal.waitForKey();
-    return waitingKey || breakRequested();
-}
-
-std::uint8_t Console::getKey() {
-    std::uint8_t code = takeKey();
+ConsoleKey Console::readKey() {
+    std::optional<ConsoleKey> key = breakRequested() ? std::nullopt : terminal.keyWaiting();
+    if (!key) {
+        showChanges();
+        while (!key && !breakRequested()) key = terminal.waitForKey();
+    }
     actOnBreak();
-    return code;
-}
-
-std::uint8_t Console::takeKey() {
-    if (pendingScan != 0) return std::exchange(pendingScan, 0);
-    showChanges();
-    while (!waitingKey && !breakRequested()) waitingKey = terminal.waitForKey();
-    if (!waitingKey) return KeyBreak;  // The key that the break request queued.
-    ConsoleKey key = *std::exchange(waitingKey, std::nullopt);
-    if (key.code == KeyExtended) pendingScan = key.scan;
-    return key.code;
+    return *key;
 }
 
 // Break: waiting keys are dropped, "^C" and a line break are shown, status 255.
 void Console::actOnBreak() {
     if (!breakRequested()) return;
     terminal.discardKeys();
-    waitingKey.reset();
-    pendingScan = 0;
     model.putBytes("^C\r\n");
     changedSinceShown = true;
-    endProgram(255);
+    endProgram(BreakStatus);
 }
 
 void Console::endProgram(int status) {

@@ -6,12 +6,16 @@
 #include "console/Terminal.hpp"
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 /// The PC text console Velor draws on and reads keys from. Every operation acts
 /// on the screen model; the terminal is brought up to date from it in one batch
 /// when the program is about to wait for a key, and when it ends.
+///
+/// The break (Ctrl+C, or a TERM or HUP signal) is acted on at the end of the
+/// next `write`, `newLine` or `readKey`: waiting keys are dropped, "^C" and a
+/// line break shown, and the program ends with status 255. So those three
+/// calls can end the program.
 class Console final : public ProgramEnd {
 public:
     explicit Console(Terminal& terminal) : terminal(terminal) {}
@@ -21,31 +25,30 @@ public:
     void moveTo(int column, int row);
     void clearAll();
     void clearRestOfRow();
-    /// Outputs each byte in turn by the console's rules.
+    /// Outputs each byte in turn by the console's rules. Can end the program (break).
     void write(std::string_view bytes);
-    /// Outputs byte 13, then byte 10.
+    /// Outputs byte 13, then byte 10. Can end the program (break).
     void newLine();
 
-    /// True when a scan code is pending or a key waits. Where no key waits it
-    /// sleeps until something happens, so a caller may poll it in a loop.
-    bool keyReady();
-    /// One key code; a key without a character gives 0 and leaves its scan code
-    /// pending for the next call, which then does not wait.
-    std::uint8_t getKey();
+    /// The next key, a whole one: a character, or 0 and a scan code. Keys
+    /// already typed are taken at once; only when none waits is the screen
+    /// brought up to date and the key waited for. Can end the program (break).
+    ConsoleKey readKey();
 
+    /// Ends the program with exit status `status` AND 255, the last screen left
+    /// on the terminal.
     [[noreturn]] void endProgram(int status) override;
+    /// Prints the runtime-error report on standard output and ends the program
+    /// with exit status `code`.
     [[noreturn]] void runtimeError(int code, ErrorLocation where) override;
 
     const ScreenModel& screen() const { return model; }
 
 private:
-    std::uint8_t takeKey();
     void actOnBreak();
     void showChanges();
 
     ScreenModel model;
     Terminal& terminal;
-    std::uint8_t pendingScan = 0;
-    std::optional<ConsoleKey> waitingKey;
     bool changedSinceShown = false;
 };

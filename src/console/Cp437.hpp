@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 /// The Unicode character that code page 437 shows for `byte`. Bytes 1 to 31 and
 /// 127 show the PC's glyphs (a smiley for 1, a house for 127); 0 shows as a blank.
@@ -23,3 +24,6 @@ struct NarrowGlyph {
 /// Printable ASCII shows as is, box drawing and shading through the line-drawing
 /// set (double lines as single ones), anything else as "?".
 NarrowGlyph narrowGlyph(std::uint8_t byte);
+
+/// Appends `character` to `text` in UTF-8.
+void appendUtf8(std::string& text, char32_t character);

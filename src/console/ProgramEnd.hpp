@@ -9,6 +9,9 @@ struct ErrorLocation {
     std::uint16_t offset;
 };
 
+/// The exit status after a break (Ctrl+C, or a TERM or HUP signal).
+inline constexpr int BreakStatus = 255;
+
 /// The two ways Velor ends. The console implements them and hands the terminal
 /// back first, so that whatever is printed last lands on a sane terminal.
 class ProgramEnd {

@@ -6,15 +6,20 @@
 #include <optional>
 
 /// What the console needs of a real terminal: show the screen model, hand over
-/// keys, and end the process. The program uses the curses backend; tests use a fake.
+/// whole keys, and end the process. The program uses the terminfo backend;
+/// tests use a fake.
 class Terminal {
 public:
     /// Brings the terminal up to date with `screen`, taking it over on first use.
     virtual void show(const ScreenModel& screen) = 0;
 
+    /// A key already typed, if one is; never waits. Keys typed ahead are taken
+    /// before the screen is shown again, so that a flood of keys costs one paint.
+    virtual std::optional<ConsoleKey> keyWaiting() = 0;
+
     /// Sleeps until a key is typed or the wait is interrupted (a signal, a
-    /// resize). Returns the key, or nothing when interrupted or when the key has
-    /// no PC equivalent. Costs no CPU while it sleeps.
+    /// resize). Returns the key, or nothing when interrupted. Costs no CPU
+    /// while it sleeps.
     virtual std::optional<ConsoleKey> waitForKey() = 0;
 
     /// Drops the keys typed but not yet read.

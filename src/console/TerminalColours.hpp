@@ -2,6 +2,8 @@
 
 #include "console/ScreenModel.hpp"
 
+#include <cstdint>
+
 /// How many colours a terminal can show a cell in.
 enum class ColourSupport {
     None,     // attributes only
@@ -9,16 +11,21 @@ enum class ColourSupport {
     Sixteen,  // bright foregrounds as colours 8 to 15
 };
 
-/// What the terminal offers: `colours` and colour `pairs` as terminfo reports them.
-ColourSupport colourSupport(bool hasColours, int colours, int pairs);
+/// What a terminal offers with `colours` colours (terminfo's colors; 0 for
+/// none) and, only with both, sequences to set the foreground and background.
+ColourSupport colourSupport(int colours, bool canSetColours);
 
 /// The ANSI index of PC colour 0..15: the PC counts blue, green, cyan, red where
 /// ANSI counts red, green, yellow, blue.
 int ansiColour(int pcColour);
 
-/// How one cell's colours reach the terminal: a colour pair and attributes.
+inline constexpr std::int8_t DefaultColour = -1;
+
+/// How a cell looks on the terminal: ANSI colours (DefaultColour for the
+/// terminal's own) and attributes.
 struct CellLook {
-    int pair = 0;
+    std::int8_t foreground = DefaultColour;
+    std::int8_t background = DefaultColour;
     bool bold = false;
     bool blink = false;
     bool reverse = false;
@@ -26,15 +33,6 @@ struct CellLook {
     bool operator==(const CellLook&) const = default;
 };
 
+/// The look of `cell`. Without colour, bright shows as bold and a background
+/// other than black as reverse.
 CellLook cellLook(const Cell& cell, ColourSupport support);
-
-/// The number of colour pairs `cellLook` uses: pairs 0 to pairCount - 1.
-int pairCount(ColourSupport support);
-
-/// The ANSI foreground and background of colour pair `pair`. Pair 0, the
-/// terminal's default pair, is light grey on black, the PC's normal colours.
-struct PairColours {
-    int foreground;
-    int background;
-};
-PairColours pairColours(int pair);

@@ -8,10 +8,12 @@
 /// The file operations that can fail, each reported at its own location.
 enum class FileOperation { Open, Read, Close };
 
-/// A failed file operation and its PC error code (2 no such file, 5 access denied...).
+/// A failed file operation and its PC error code (2 no such file, 5 access
+/// denied...), or one given up because the program was asked to end.
 struct FileFailure {
     FileOperation operation;
     std::uint8_t code;
+    bool stopped = false;
 };
 
 /// The outcome of one read: the bytes read (0 at the end), or a failure.

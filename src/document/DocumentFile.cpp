@@ -40,9 +40,9 @@ bool findNameIgnoringCase(const char* name, FileName& found) {
     return any;
 }
 
-int openReadOnly(const char* name) { return ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY); }
-
 FileFailure failure(FileOperation operation, int errnoValue) { return {operation, pcErrorCode(errnoValue)}; }
+
+FileFailure stopped(FileOperation operation) { return {operation, 0, true}; }
 
 }  // namespace
 
@@ -65,7 +65,16 @@ DocumentFile::~DocumentFile() {
     if (descriptor >= 0) ::close(descriptor);
 }
 
+// Opening a FIFO waits for a writer; a signal may cut the wait short.
+int DocumentFile::openReadOnly(const char* name) const {
+    for (;;) {
+        int opened = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (opened >= 0 || errno != EINTR || stopping()) return opened;
+    }
+}
+
 std::optional<FileFailure> DocumentFile::open(const char* name) {
+    if (stopping()) return stopped(FileOperation::Open);
     descriptor = openReadOnly(name);
     int openError = errno;
     if (descriptor < 0 && openError == ENOENT) {
@@ -75,6 +84,7 @@ std::optional<FileFailure> DocumentFile::open(const char* name) {
             openError = errno;
         }
     }
+    if (descriptor < 0 && stopping()) return stopped(FileOperation::Open);
     if (descriptor < 0) return failure(FileOperation::Open, openError);
 
     // A folder opens on Linux, but it is no document: refuse it as access denied.
@@ -89,6 +99,7 @@ std::optional<FileFailure> DocumentFile::open(const char* name) {
 
 ReadResult DocumentFile::read(std::span<char> buffer) {
     for (;;) {
+        if (stopping()) return {0, stopped(FileOperation::Read)};
         ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
         if (count >= 0) return {static_cast<std::size_t>(count), std::nullopt};
         if (errno != EINTR) return {0, failure(FileOperation::Read, errno)};

@@ -6,10 +6,14 @@
 /// 4 too many open files, 5 access denied, 30 read fault, 31 anything else.
 std::uint8_t pcErrorCode(int errnoValue);
 
-/// The document file in the current directory, opened read-only.
+/// The document file, opened read-only.
 class DocumentFile final : public ByteSource {
 public:
-    DocumentFile() = default;
+    /// `stopRequested`, when given, is asked before every read and when an
+    /// open or a read is interrupted by a signal: a document that never ends
+    /// (a device, a pipe that keeps writing) or a FIFO without a writer must
+    /// not keep Velor from ending.
+    explicit DocumentFile(bool (*stopRequested)() = nullptr) : stopRequested(stopRequested) {}
     DocumentFile(const DocumentFile&) = delete;
     DocumentFile& operator=(const DocumentFile&) = delete;
     ~DocumentFile();
@@ -21,5 +25,9 @@ public:
     std::optional<FileFailure> close();
 
 private:
+    bool stopping() const { return stopRequested && stopRequested(); }
+    int openReadOnly(const char* name) const;
+
+    bool (*stopRequested)();
     int descriptor = -1;
 };

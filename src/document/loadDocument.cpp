@@ -154,16 +154,6 @@ void applyMarker(const LineText& line, LoaderStyles& styles, Document& document)
     }
 }
 
-// Where the runtime-error report places a failure of `operation`.
-ErrorLocation errorLocation(FileOperation operation) {
-    switch (operation) {
-    case FileOperation::Open: return {0x0001, 0x0010};
-    case FileOperation::Read: return {0x0001, 0x0020};
-    case FileOperation::Close: return {0x0001, 0x0030};
-    }
-    return {0x0001, 0x0000};
-}
-
 }  // namespace
 
 std::optional<FileFailure> readDocument(ByteSource& source, Document& document) {
@@ -192,10 +182,10 @@ std::optional<FileFailure> readDocument(ByteSource& source, Document& document) 
     return reader.failure();
 }
 
-void loadDocument(const char* fileName, Document& document, ProgramEnd& programEnd) {
-    DocumentFile file;
+std::optional<FileFailure> loadDocument(const char* fileName, Document& document, bool (*stopRequested)()) {
+    DocumentFile file(stopRequested);
     std::optional<FileFailure> failure = file.open(fileName);
     if (!failure) failure = readDocument(file, document);
     if (!failure) failure = file.close();
-    if (failure) programEnd.runtimeError(failure->code, errorLocation(failure->operation));
+    return failure;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/KeyCodes.hpp"
 #include "document/Document.hpp"
 
 #include <cstdint>
@@ -10,12 +11,9 @@ struct ViewerState {
     /// `topIndex` at the last drawn page; -1 matches no view, so the first pass draws.
     std::int16_t lastDrawnTop = -1;
     bool quitRequested = false;
-    /// The code last taken from the keyboard; for a key without a character, its scan code.
-    std::uint8_t lastKey = 0;
+    /// The key last read: a character, or 0 and the scan code of a key without one.
+    ConsoleKey lastKey{0};
 };
 
-/// Whether `lastKey` is a character or the scan code of a key without one.
-enum class KeyKind { Character, Extended };
-
 /// Applies `state.lastKey` to the view: moves, jumps to a mark, or asks to quit.
-void applyKey(ViewerState& state, const Document& document, KeyKind kind);
+void applyKey(ViewerState& state, const Document& document);

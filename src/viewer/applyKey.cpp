@@ -15,7 +15,7 @@ std::int16_t lastPageTop(const Document& document) {
 
 void applyExtendedKey(ViewerState& state, const Document& document) {
     std::int16_t& top = state.topIndex;
-    switch (state.lastKey) {
+    switch (state.lastKey.scan) {
     case ScanUp:
         if (top > 0) --top;
         break;
@@ -35,19 +35,20 @@ void applyExtendedKey(ViewerState& state, const Document& document) {
 // A digit jumps to its mark, 0 to the top. The mark's own slot, the first
 // line after the mark, stays just above the page.
 void applyCharacterKey(ViewerState& state, const Document& document) {
-    if (state.lastKey == KeyEsc) {
+    std::uint8_t code = state.lastKey.code;
+    if (code == KeyEsc) {
         state.quitRequested = true;
         return;
     }
-    if (state.lastKey < KeyDigit0 || state.lastKey > KeyDigit9) return;
-    int mark = state.lastKey - KeyDigit0;
+    if (code < KeyDigit0 || code > KeyDigit9) return;
+    int mark = code - KeyDigit0;
     if (mark <= document.markCount) state.topIndex = document.marks[mark];
 }
 
 }  // namespace
 
-void applyKey(ViewerState& state, const Document& document, KeyKind kind) {
-    if (kind == KeyKind::Extended) {
+void applyKey(ViewerState& state, const Document& document) {
+    if (state.lastKey.code == KeyExtended) {
         applyExtendedKey(state, document);
     } else {
         applyCharacterKey(state, document);

@@ -1,5 +1,6 @@
 #include "viewer/runViewer.hpp"
 
+#include "console/BreakRequest.hpp"
 #include "console/Colours.hpp"
 #include "display/drawPage.hpp"
 #include "document/loadDocument.hpp"
@@ -7,10 +8,24 @@
 
 namespace {
 
-// keyReady sleeps in the console while no key waits, so this loop does not spin.
-void waitForKey(Console& console) {
-    while (!console.keyReady()) {
+// Where the runtime-error report places a failure of `operation`.
+ErrorLocation errorLocation(FileOperation operation) {
+    switch (operation) {
+    case FileOperation::Open: return {0x0001, 0x0010};
+    case FileOperation::Read: return {0x0001, 0x0020};
+    case FileOperation::Close: return {0x0001, 0x0030};
     }
+    return {0x0001, 0x0000};
+}
+
+// A document that cannot be read ends Velor before the screen is touched. A
+// break while it is opened or read (a FIFO without a writer, a document that
+// never ends) ends it as the break does, with nothing drawn.
+void loadOrEnd(Console& console, Document& document) {
+    std::optional<FileFailure> failure = loadDocument(DocumentFileName, document, breakRequested);
+    if (!failure) return;
+    if (failure->stopped) console.endProgram(BreakStatus);
+    console.runtimeError(failure->code, errorLocation(failure->operation));
 }
 
 // One pass per key: redraw only when the view moved, then take a key and apply it.
@@ -20,14 +35,8 @@ void viewDocument(Console& console, const Document& document, ViewerState& state
             drawPage(console, document, state.topIndex);
             state.lastDrawnTop = state.topIndex;
         }
-        waitForKey(console);
-        state.lastKey = console.getKey();
-        KeyKind kind = KeyKind::Character;
-        if (state.lastKey == KeyExtended) {
-            state.lastKey = console.getKey();
-            kind = KeyKind::Extended;
-        }
-        applyKey(state, document, kind);
+        state.lastKey = console.readKey();
+        applyKey(state, document);
     }
 }
 
@@ -52,7 +61,7 @@ void runViewer(Console& console) {
     Document document;
     console.setForeground(LightGrey);
     ViewerState state;
-    loadDocument(DocumentFileName, document, console);
+    loadOrEnd(console, document);
     // The first page takes the background the console started with.
     console.clearAll();
     viewDocument(console, document, state);

@@ -27,32 +27,42 @@ protected:
     }
 };
 
-TEST_F(ConsoleTest, ExtendedKeyGivesZeroThenItsScanCodeWithoutWaiting) {
+TEST_F(ConsoleTest, ReadKeyGivesAWholeKey) {
     terminal.type({KeyExtended, ScanPgDn});
-    EXPECT_EQ(console.getKey(), KeyExtended);
-    EXPECT_TRUE(console.keyReady());  // The scan code is pending; the script is empty.
-    EXPECT_EQ(console.getKey(), ScanPgDn);
-}
-
-TEST_F(ConsoleTest, KeyReadyKeepsTheKeyForGetKey) {
     terminal.type({KeyEsc});
-    EXPECT_TRUE(console.keyReady());
-    EXPECT_TRUE(console.keyReady());
-    EXPECT_EQ(console.getKey(), KeyEsc);
+    EXPECT_EQ(console.readKey(), (ConsoleKey{KeyExtended, ScanPgDn}));
+    EXPECT_EQ(console.readKey(), ConsoleKey{KeyEsc});
 }
 
-TEST_F(ConsoleTest, KeyReadyIsFalseWhenTheWaitBringsNoKey) {
+TEST_F(ConsoleTest, AWaitThatBringsNoKeyIsWaitedAgain) {
     terminal.interrupt();
-    EXPECT_FALSE(console.keyReady());
+    terminal.type({'x'});
+    EXPECT_EQ(console.readKey(), ConsoleKey{'x'});
 }
 
 TEST_F(ConsoleTest, ShowsTheScreenOnceBeforeWaitingAndOnlyWhenItChanged) {
     terminal.typeText("ab");
     console.write("hello");
-    console.getKey();
-    console.getKey();
+    console.readKey();
+    console.readKey();
     EXPECT_EQ(terminal.shows(), 1);
     EXPECT_EQ(rowTrimmed(terminal.lastShown(), 1), "hello");
+}
+
+// Keys typed ahead are taken before the screen is shown: a flood of keys
+// costs one paint, of the screen after the last of them.
+TEST_F(ConsoleTest, KeysTypedAheadAreTakenBeforeTheScreenIsShown) {
+    terminal.typeAhead({'a'});
+    terminal.typeAhead({'b'});
+    terminal.type({'c'});
+    console.write("1");
+    EXPECT_EQ(console.readKey(), ConsoleKey{'a'});
+    console.write("2");
+    EXPECT_EQ(console.readKey(), ConsoleKey{'b'});
+    console.write("3");
+    EXPECT_EQ(console.readKey(), ConsoleKey{'c'});
+    ASSERT_EQ(terminal.shows(), 1);
+    EXPECT_EQ(rowTrimmed(terminal.lastShown(), 1), "123");
 }
 
 TEST_F(ConsoleTest, ColoursAloneLeaveTheTerminalUntouched) {
@@ -105,14 +115,7 @@ TEST_F(ConsoleTest, BreakEndsTheProgramAtTheNextWriteNewLineOrKeyRead) {
         {"key read while waiting", true,
          [](Console& c) {
              c.write("abc");
-             c.getKey();
-         },
-         1, "abc^C"},
-        {"key read after keyReady saw the break", true,
-         [](Console& c) {
-             c.write("abc");
-             EXPECT_TRUE(c.keyReady());
-             c.getKey();
+             c.readKey();
          },
          1, "abc^C"},
     };
@@ -130,13 +133,6 @@ TEST_F(ConsoleTest, BreakEndsTheProgramAtTheNextWriteNewLineOrKeyRead) {
         EXPECT_EQ(fake.lastShown().cursorColumn(), 1);
         EXPECT_EQ(fake.handBacks, 1);
     }
-}
-
-TEST_F(ConsoleTest, BreakDropsAPendingScanCode) {
-    terminal.type({KeyExtended, ScanUp});
-    EXPECT_EQ(console.getKey(), KeyExtended);
-    requestBreak();
-    EXPECT_EQ(statusAfter([&] { console.getKey(); }), 255);
 }
 
 }  // namespace

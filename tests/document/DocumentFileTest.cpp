@@ -67,4 +67,29 @@ TEST_F(DocumentFileTest, OtherLetterCaseIsFoundInByteOrder) {
     EXPECT_EQ(firstBytes(file), "upper name");
 }
 
+bool stopNow = false;
+bool stopWhenAsked() { return stopNow; }
+
+// A break must be able to end Velor while it opens or reads the document.
+TEST_F(DocumentFileTest, AStopRequestEndsOpeningAndReading) {
+    directory.write("zun1995.dat", "text");
+    stopNow = true;
+    DocumentFile opening(stopWhenAsked);
+    auto failure = opening.open("zun1995.dat");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->operation, FileOperation::Open);
+    EXPECT_TRUE(failure->stopped);
+
+    stopNow = false;
+    DocumentFile reading(stopWhenAsked);
+    ASSERT_FALSE(reading.open("zun1995.dat"));
+    stopNow = true;
+    std::array<char, 4> buffer{};
+    ReadResult result = reading.read(buffer);
+    stopNow = false;
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.failure->operation, FileOperation::Read);
+    EXPECT_TRUE(result.failure->stopped);
+}
+
 }  // namespace

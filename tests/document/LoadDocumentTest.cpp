@@ -1,10 +1,7 @@
 #include "document/loadDocument.hpp"
 
 #include "support/DocumentChecks.hpp"
-#include "support/FakeTerminal.hpp"
 #include "support/TempDirectory.hpp"
-
-#include "console/Console.hpp"
 
 #include <gtest/gtest.h>
 
@@ -140,32 +137,23 @@ TEST(LoadDocument, StopsAtAFailedRead) {
     EXPECT_EQ(failure->code, 30);
 }
 
-TEST(LoadDocument, MissingFileEndsTheProgramWithTheReportAndNothingDrawn) {
+TEST(LoadDocument, ReportsTheOperationThatFailed) {
     TempDirectory directory;
     CurrentDirectory inside(directory.path());
-    FakeTerminal terminal;
-    Console console(terminal);
     auto document = std::make_unique<Document>();
-    int status = -1;
-    testing::internal::CaptureStdout();
-    try {
-        loadDocument("zun1995.dat", *document, console);
-    } catch (const ProgramEnded& end) {
-        status = end.status;
-    }
-    EXPECT_EQ(status, 2);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Runtime error 002 at 0001:0010.\r\n");
-    EXPECT_EQ(terminal.shows(), 0);
+    auto failure = loadDocument("zun1995.dat", *document);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->operation, FileOperation::Open);
+    EXPECT_EQ(failure->code, 2);
+    EXPECT_FALSE(failure->stopped);
 }
 
 TEST(LoadDocument, ReadsTheNamedFileFromTheCurrentDirectory) {
     TempDirectory directory;
     directory.write("zun1995.dat", "~F14~\r\nhello\r\n");
     CurrentDirectory inside(directory.path());
-    FakeTerminal terminal;
-    Console console(terminal);
     auto document = std::make_unique<Document>();
-    loadDocument("zun1995.dat", *document, console);
+    EXPECT_FALSE(loadDocument("zun1995.dat", *document));
     EXPECT_EQ(storedLines(*document), Lines{"14|hello"});
 }
 

@@ -14,6 +14,13 @@ void FakeTerminal::typeText(const char* text) {
 
 void FakeTerminal::show(const ScreenModel& screen) { screens.push_back(screen); }
 
+std::optional<ConsoleKey> FakeTerminal::keyWaiting() {
+    if (script.empty() || !script.front().typedAhead) return std::nullopt;
+    Step step = script.front();
+    script.pop_front();
+    return step.key;
+}
+
 // A program that waits for more keys than the script holds would wait forever.
 std::optional<ConsoleKey> FakeTerminal::waitForKey() {
     if (script.empty()) {

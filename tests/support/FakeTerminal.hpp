@@ -15,22 +15,26 @@ struct ProgramEnded {
 /// and the end of the program is recorded and thrown as ProgramEnded.
 class FakeTerminal final : public Terminal {
 public:
-    /// One scripted event: a key, or Ctrl+C pressed while the program waits.
+    /// One scripted event: a key, or Ctrl+C pressed while the program waits;
+    /// or a key typed ahead, there before the program looks.
     struct Step {
         std::optional<ConsoleKey> key;
         bool breakKey = false;
+        bool typedAhead = false;
     };
 
     FakeTerminal();
     ~FakeTerminal();
 
     void type(ConsoleKey key) { script.push_back({key}); }
+    void typeAhead(ConsoleKey key) { script.push_back({key, false, true}); }
     void typeText(const char* text);
     void pressBreak() { script.push_back({std::nullopt, true}); }
     /// A wait that ends without a key, as a resize ends it.
     void interrupt() { script.push_back({std::nullopt, false}); }
 
     void show(const ScreenModel& screen) override;
+    std::optional<ConsoleKey> keyWaiting() override;
     std::optional<ConsoleKey> waitForKey() override;
     void discardKeys() override;
     void handBack() override { ++handBacks; }

@@ -40,8 +40,8 @@ TEST_F(EndToEndTest, ReadsTheSampleAndSaysGoodbye) {
 
     ASSERT_TRUE(velor.waitForRow(25, statusLine));
     EXPECT_EQ(velor.row(2), "║                   THE ZUNDER VALLEY NARROW-GAUGE RAILWAY                   ║");
-    EXPECT_EQ(velor.cell(3, 2).foreground, 11);  // Yellow, drawn on black.
-    EXPECT_EQ(velor.cell(3, 2).background, 0);
+    EXPECT_EQ(velor.cell(21, 2).foreground, 11);  // Yellow, drawn on black.
+    EXPECT_EQ(velor.cell(21, 2).background, 0);
     EXPECT_EQ(velor.cell(1, 25).foreground, 7);  // Light grey on blue.
     EXPECT_EQ(velor.cell(1, 25).background, 4);
     EXPECT_EQ(velor.cursorColumn(), 80);

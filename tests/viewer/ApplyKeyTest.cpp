@@ -17,28 +17,23 @@ std::unique_ptr<Document> documentOf(int lines, std::vector<std::int16_t> marks 
     return document;
 }
 
-struct Press {
-    KeyKind kind;
-    std::uint8_t code;
-};
+constexpr ConsoleKey Up{KeyExtended, ScanUp};
+constexpr ConsoleKey Down{KeyExtended, ScanDown};
+constexpr ConsoleKey PgUp{KeyExtended, ScanPgUp};
+constexpr ConsoleKey PgDn{KeyExtended, ScanPgDn};
+constexpr ConsoleKey Home{KeyExtended, ScanHome};
+constexpr ConsoleKey End{KeyExtended, ScanEnd};
+constexpr ConsoleKey Left{KeyExtended, ScanLeft};
+constexpr ConsoleKey Esc{KeyEsc};
 
-constexpr Press Up{KeyKind::Extended, ScanUp};
-constexpr Press Down{KeyKind::Extended, ScanDown};
-constexpr Press PgUp{KeyKind::Extended, ScanPgUp};
-constexpr Press PgDn{KeyKind::Extended, ScanPgDn};
-constexpr Press Home{KeyKind::Extended, ScanHome};
-constexpr Press End{KeyKind::Extended, ScanEnd};
-constexpr Press Left{KeyKind::Extended, ScanLeft};
-constexpr Press Esc{KeyKind::Character, KeyEsc};
-
-constexpr Press character(char c) { return {KeyKind::Character, static_cast<std::uint8_t>(c)}; }
+constexpr ConsoleKey character(char c) { return ConsoleKey{static_cast<std::uint8_t>(c)}; }
 
 struct KeyCase {
     const char* name;
     int lines;
     std::vector<std::int16_t> marks;
     int startTop;
-    std::vector<Press> keys;
+    std::vector<ConsoleKey> keys;
     std::vector<int> tops;  // topIndex after each key.
 };
 
@@ -74,8 +69,8 @@ TEST(ApplyKey, FollowsTheKeyTable) {
         state.topIndex = static_cast<std::int16_t>(c.startTop);
         ASSERT_EQ(c.keys.size(), c.tops.size());
         for (std::size_t i = 0; i < c.keys.size(); ++i) {
-            state.lastKey = c.keys[i].code;
-            applyKey(state, *document, c.keys[i].kind);
+            state.lastKey = c.keys[i];
+            applyKey(state, *document);
             EXPECT_EQ(state.topIndex, c.tops[i]) << "after key " << i + 1;
             EXPECT_FALSE(state.quitRequested);
         }
@@ -86,8 +81,8 @@ TEST(ApplyKey, EscAsksToQuitAndLeavesTheView) {
     auto document = documentOf(99);
     ViewerState state;
     state.topIndex = 33;
-    state.lastKey = Esc.code;
-    applyKey(state, *document, Esc.kind);
+    state.lastKey = Esc;
+    applyKey(state, *document);
     EXPECT_TRUE(state.quitRequested);
     EXPECT_EQ(state.topIndex, 33);
 }

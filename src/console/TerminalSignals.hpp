@@ -1,0 +1,36 @@
+#pragma once
+
+// The signals that reach Velor while it runs on a terminal, and how the
+// terminal is handed back when one of them ends the program abruptly.
+//
+// Ctrl+C, TERM and HUP ask for the break; a resize, a suspend (Ctrl+Z) and a
+// continue are noted for the key wait to act on. Every other signal whose
+// default ends the process (Ctrl+\, USR1, ALRM, PIPE, a crash...) first hands
+// the terminal back, with async-signal-safe calls only, then ends the process
+// as that signal would have, so that the shell reports it.
+
+#include <csignal>
+#include <string_view>
+
+#include <termios.h>
+
+/// Installs the handlers. Touches no terminal.
+void installSignalHandlers();
+
+/// Suspend (Ctrl+Z) is left to the system until the terminal is taken over.
+void handleSuspend(bool handle);
+
+/// What to do if a signal ends Velor while it holds the terminal: write
+/// `restoreBytes` (at most 512) to `descriptor`, then set `modes`. Until
+/// called, and after `forgetTerminalRestore`, such a signal ends Velor at once.
+void armTerminalRestore(int descriptor, const termios& modes, std::string_view restoreBytes);
+void forgetTerminalRestore();
+
+/// The flags the key wait acts on; each call clears its flag.
+bool takeResized();
+bool takeSuspendRequest();
+bool takeContinued();
+
+/// The signals that interrupt the key wait, for blocking them around the
+/// look for a key so that none slips in before the sleep.
+sigset_t wakingSignals();

@@ -1,0 +1,157 @@
+#include "console/Terminfo.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <term.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int TerminfoOk = 0;
+
+std::string stringCapability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    return withoutPadding(value);
+}
+
+// Kept as terminfo writes them: padding goes when they are filled in.
+std::string patternCapability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    return value;
+}
+
+bool flagCapability(const char* name) { return tigetflag(name) > 0; }
+
+int numberCapability(const char* name) { return std::max(0, tigetnum(name)); }
+
+struct KeyCapability {
+    const char* name;
+    ConsoleKey key;
+};
+
+// The keys terminfo names, as the PC keyboard reports them. Vt220-style
+// entries (the Linux console's among them) call Home and End Find and
+// Select, after the keys in their places; the keypad's corners and centre
+// are the PC keypad's Home, PgUp, End, PgDn and 5.
+constexpr KeyCapability keyCapabilities[] = {
+    {"kcuu1", {KeyExtended, ScanUp}},     {"kcud1", {KeyExtended, ScanDown}},
+    {"kcub1", {KeyExtended, ScanLeft}},   {"kcuf1", {KeyExtended, ScanRight}},
+    {"kpp", {KeyExtended, ScanPgUp}},     {"knp", {KeyExtended, ScanPgDn}},
+    {"khome", {KeyExtended, ScanHome}},   {"kend", {KeyExtended, ScanEnd}},
+    {"kfnd", {KeyExtended, ScanHome}},    {"kslt", {KeyExtended, ScanEnd}},
+    {"ka1", {KeyExtended, ScanHome}},     {"ka3", {KeyExtended, ScanPgUp}},
+    {"kc1", {KeyExtended, ScanEnd}},      {"kc3", {KeyExtended, ScanPgDn}},
+    {"kb2", {KeyExtended, ScanKeypadCentre}},
+    {"kich1", {KeyExtended, ScanInsert}}, {"kdch1", {KeyExtended, ScanDelete}},
+    {"kcbt", {KeyExtended, ScanShiftTab}},
+    {"kf1", {KeyExtended, ScanF1}},       {"kf2", {KeyExtended, ScanF1 + 1}},
+    {"kf3", {KeyExtended, ScanF1 + 2}},   {"kf4", {KeyExtended, ScanF1 + 3}},
+    {"kf5", {KeyExtended, ScanF1 + 4}},   {"kf6", {KeyExtended, ScanF1 + 5}},
+    {"kf7", {KeyExtended, ScanF1 + 6}},   {"kf8", {KeyExtended, ScanF1 + 7}},
+    {"kf9", {KeyExtended, ScanF1 + 8}},   {"kf10", {KeyExtended, ScanF10}},
+    {"kf11", {KeyExtended, ScanF11}},     {"kf12", {KeyExtended, ScanF12}},
+    {"kbs", {KeyBackspace}},              {"kent", {KeyEnter}},
+};
+
+TerminalDescription describeLoadedTerminal() {
+    TerminalDescription d;
+    d.clearScreen = stringCapability("clear");
+    d.clearToEndOfLine = stringCapability("el");
+    d.attributesOff = stringCapability("sgr0");
+    d.bold = stringCapability("bold");
+    d.blink = stringCapability("blink");
+    d.reverse = stringCapability("rev");
+    d.lineDrawingOn = stringCapability("smacs");
+    d.lineDrawingOff = stringCapability("rmacs");
+    d.enableLineDrawing = stringCapability("enacs");
+    d.carriageReturn = stringCapability("cr");
+    d.cursorDown = stringCapability("cud1");
+    d.cursorUp = stringCapability("cuu1");
+    d.cursorLeft = stringCapability("cub1");
+    d.cursorHome = stringCapability("home");
+    d.scrollForward = stringCapability("ind");
+    d.scrollReverse = stringCapability("ri");
+    d.ringBell = stringCapability("bel");
+    d.enterFullScreen = stringCapability("smcup");
+    d.leaveFullScreen = stringCapability("rmcup");
+    d.keypadOn = stringCapability("smkx");
+    d.keypadOff = stringCapability("rmkx");
+    d.cursorNormal = stringCapability("cnorm");
+    d.originalColours = stringCapability("op");
+    d.cursorAddress = patternCapability("cup");
+    d.columnAddress = patternCapability("hpa");
+    d.rowAddress = patternCapability("vpa");
+    d.cursorRight = patternCapability("cuf");
+    d.scrollRegion = patternCapability("csr");
+    d.setForeground = patternCapability("setaf");
+    d.setBackground = patternCapability("setab");
+    d.autoMargin = flagCapability("am");
+    d.eatsNewline = flagCapability("xenl");
+    d.backColourErase = flagCapability("bce");
+    d.moveInAttributes = flagCapability("msgr");
+    d.colourCount = numberCapability("colors");
+    d.rowCount = numberCapability("lines");
+    d.columnCount = numberCapability("cols");
+
+    std::string pairs = stringCapability("acsc");
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+        auto letter = static_cast<unsigned char>(pairs[i]);
+        if (letter < d.lineDrawing.size()) d.lineDrawing[letter] = pairs[i + 1];
+    }
+    for (const KeyCapability& capability : keyCapabilities) {
+        std::string sequence = stringCapability(capability.name);
+        if (!sequence.empty()) d.keys.push_back({sequence, capability.key});
+    }
+    return d;
+}
+
+}  // namespace
+
+std::string withoutPadding(std::string text) {
+    for (std::size_t at; (at = text.find("$<")) != std::string::npos;) {
+        std::size_t end = text.find('>', at);
+        if (end == std::string::npos) break;
+        text.erase(at, end - at + 1);
+    }
+    return text;
+}
+
+std::string expandSequence(const std::string& pattern, int first, int second) {
+    if (pattern.empty()) return {};
+    const char* filled = tiparm(pattern.c_str(), first, second);
+    return filled ? withoutPadding(filled) : std::string{};
+}
+
+std::optional<TerminalDescription> readTerminfo(const char* type, std::string& problem) {
+    if (type == nullptr || *type == '\0') {
+        problem = "TERM is not set, so the terminal cannot be driven";
+        return std::nullopt;
+    }
+    int status = 0;
+    errno = 0;
+    if (setupterm(type, STDERR_FILENO, &status) != TerminfoOk) {
+        int cause = errno;
+        // Looking the type up touches files: a full descriptor table or a
+        // refused folder is no unknown terminal, and the user must hear why.
+        if (status != 1 && cause != 0 && cause != ENOENT && cause != ENOTDIR && cause != ENOTTY) {
+            problem = "cannot read the description of terminal type \"" + std::string(type) +
+                      "\": " + std::strerror(cause);
+        } else {
+            problem = "terminal type \"" + std::string(type) + "\" is unknown to terminfo";
+        }
+        return std::nullopt;
+    }
+    bool drivable = !patternCapability("cup").empty() && !flagCapability("hc");
+    TerminalDescription description = describeLoadedTerminal();
+    del_curterm(cur_term);
+    cur_term = nullptr;
+    if (!drivable) {
+        problem = "terminal type \"" + std::string(type) + "\" cannot move the cursor, which Velor needs";
+        return std::nullopt;
+    }
+    return description;
+}

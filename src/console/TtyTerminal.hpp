@@ -1,0 +1,65 @@
+#pragma once
+
+#include "console/Glyphs.hpp"
+#include "console/KeyDecoder.hpp"
+#include "console/Painter.hpp"
+#include "console/Terminal.hpp"
+#include "console/TerminalDescription.hpp"
+
+#include <chrono>
+#include <string>
+
+#include <termios.h>
+
+/// The real terminal: the controlling terminal (/dev/tty), drawn through
+/// terminfo's sequences on its alternate screen, its keys decoded from the
+/// strings terminfo lists.
+class TtyTerminal final : public Terminal {
+public:
+    /// Opens the controlling terminal and reads its terminfo description.
+    /// Can end the program: when either fails, says why in one line on
+    /// standard error and ends with status 1. Writes nothing to the terminal:
+    /// it is taken over at the first show or key read.
+    TtyTerminal();
+    ~TtyTerminal();
+    TtyTerminal(const TtyTerminal&) = delete;
+    TtyTerminal& operator=(const TtyTerminal&) = delete;
+
+    void show(const ScreenModel& screen) override;
+    std::optional<ConsoleKey> keyWaiting() override;
+    std::optional<ConsoleKey> waitForKey() override;
+    void discardKeys() override;
+    void handBack() override;
+    [[noreturn]] void exitProcess(int status) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void takeOver();
+    void enterScreen();
+    std::string leaveScreenSequence() const;
+    void suspend();
+    void updateSize();
+    void repaint();
+    void send(std::string_view bytes);
+    bool readInput(int timeoutMilliseconds);
+    std::optional<ConsoleKey> decodeInput(bool mayRead);
+    int millisecondsToEscapeDecision() const;
+    void actOnSignals();
+
+    int tty = -1;
+    TerminalDescription description;
+    GlyphTable glyphs;
+    ColourSupport colours;
+    Painter painter;
+    KeyDecoder decoder;
+    termios originalModes{};
+    bool takenOver = false;
+    bool handedBack = false;
+    bool hungUp = false;
+    std::string input;
+    Clock::time_point lastInput;
+    ScreenModel lastShown;
+    unsigned bellsRung = 0;
+    std::string output;
+};
