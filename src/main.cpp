@@ -4,7 +4,8 @@
 
 // Arguments are ignored: Velor always shows zun1995.dat from the current directory.
 int main() {
-    TtyTerminal terminal;
-    Console console(terminal);
+    // Outside the stack, which would take memory for all of them at once.
+    static TtyTerminal terminal;
+    static Console console(terminal);
     runViewer(console);
 }

@@ -19,7 +19,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+class Stroke;
 
 class Painter {
 public:
@@ -50,13 +53,16 @@ public:
     static constexpr int Rows = ScreenModel::Rows;
     static constexpr int Columns = ScreenModel::Columns;
 
-    /// One cell as the terminal shows it. An erased cell is a blank in the
-    /// background it was erased with.
-    struct ShownCell {
-        std::uint8_t byte = ' ';
-        CellLook look;
-        bool known = false;
-    };
+    /// How a cell shows, as one number: cells that look the same have the same
+    /// number, whatever their bytes and colours (a blank shows only its
+    /// background). 0 for a cell whose look is not known. It holds the byte
+    /// and the look, so that a cell shown can be written again as it is.
+    using Appearance = std::uint32_t;
+    static bool blankIn(Appearance appearance) { return (appearance & 3) == 1; }
+    static std::uint8_t byteIn(Appearance appearance) {
+        return blankIn(appearance) ? ' ' : static_cast<std::uint8_t>(appearance >> 8);
+    }
+    static CellLook lookIn(Appearance appearance);
 
     enum class Toggle : std::uint8_t { Off, On, Unknown };
 
@@ -65,6 +71,9 @@ public:
     struct Pen {
         int row = 0;
         int column = 0;
+        /// Written into the terminal's last column: the cursor stays there,
+        /// waiting to wrap, until it is moved (xenl).
+        bool waitingToWrap = false;
         CellLook look;
         bool lookKnown = false;
         Toggle lineDrawing = Toggle::Unknown;
@@ -72,27 +81,75 @@ public:
         int regionBottom = 0;
     };
 
+    /// What the terminal shows: each cell's appearance (an erased cell is a
+    /// blank in the background it was erased with), and the pen.
     struct Shown {
-        std::array<ShownCell, Rows * Columns> cells;
+        std::array<Appearance, Rows * Columns> cells{};
         Pen pen;
 
-        ShownCell& at(int row, int column) { return cells[(row - 1) * Columns + (column - 1)]; }
-        const ShownCell& at(int row, int column) const { return cells[(row - 1) * Columns + (column - 1)]; }
+        Appearance& at(int row, int column) { return cells[(row - 1) * Columns + (column - 1)]; }
+        Appearance at(int row, int column) const { return cells[(row - 1) * Columns + (column - 1)]; }
+    };
+
+    /// The screen to paint, and a key of each of its rows.
+    struct Target {
+        const ScreenModel* screen = nullptr;
+        std::array<std::uint64_t, Rows + 1> rowKeys;
+
+        const Cell& cell(int row, int column) const { return screen->cell(column, row); }
     };
 
 private:
     friend class Stroke;
 
+    /// One way to paint a frame, with a guess at its cost in cells to send.
+    struct Plan {
+        enum Kind { AsItStands, Scroll, Clear } kind;
+        int cost;
+        int top = 0;
+        int bottom = 0;
+        int shift = 0;
+        int background = 0;  // of the clear
+        /// Rows that will show what they must without being painted.
+        std::array<bool, Rows + 1> rowsInPlace{};
+    };
+
     void paintTooSmall(std::string& out);
     void paintFrame(const ScreenModel& screen, std::string& out);
-    const std::string& cursorAddress(int row, int column) const;
+    void runPlan(Stroke& stroke, const Plan& plan) const;
+    void paintPlan(const Plan& plan, std::string& out);
+    void prepareTarget(const ScreenModel& screen);
+    Appearance appearanceOf(std::uint8_t byte, const CellLook& look) const;
+    Appearance appearanceOf(const Cell& cell) const;
+    CellLook lookOf(const Cell& cell) const;
+    static Appearance appearanceOf(std::uint8_t byte, const CellLook& look, bool blank);
+    /// `pattern` filled with `first` and `second`, kept for the next time.
+    const std::string& filled(const std::string& pattern, int first, int second = 0) const;
 
     const TerminalDescription& terminal;
     const GlyphTable& glyphs;
     ColourSupport colours;
+    // By a cell's colours (foreground, background and blink in one byte):
+    // its look, and the appearance of a blank and of a glyph (less its byte).
+    std::array<CellLook, 256> looksByColours;
+    std::array<Appearance, 256> blankByColours;
+    std::array<Appearance, 256> glyphByColours;
     int terminalRows = Rows;
     int terminalColumns = Columns;
     bool showingTooSmall = false;
     Shown shown;
-    mutable std::array<std::string, Rows * Columns> cursorAddresses;
+    /// The key of the screen model's row that each shown row shows, where it
+    /// shows one exactly; 0 where not known.
+    std::array<std::uint64_t, Rows + 1> shownRowKeys{};
+    Target target;
+    /// The sequences filled in last, by their pattern and parameters: a frame
+    /// sends few, and mostly those of the frame before.
+    struct FilledSequence {
+        const std::string* pattern = nullptr;
+        int first = 0;
+        int second = 0;
+        std::string bytes;
+    };
+    mutable std::array<FilledSequence, 128> filledSequences;
+    std::array<bool, 256> blankBytes;
 };

@@ -48,8 +48,23 @@ void ScreenModel::putByte(std::uint8_t byte) {
     }
 }
 
+// As putByte for each byte; the plain characters that fit in the row before
+// its last column go straight into the cells.
 void ScreenModel::putBytes(std::string_view bytes) {
-    for (char byte : bytes) putByte(static_cast<std::uint8_t>(byte));
+    auto actsOnCursor = [](std::uint8_t byte) {
+        return byte == Bell || byte == Backspace || byte == LineFeed || byte == CarriageReturn;
+    };
+    std::size_t next = 0;
+    while (next < bytes.size()) {
+        Cell written = blank();
+        Cell* rowCells = &cells[index(1, row)];
+        for (; next < bytes.size() && column < Columns; ++next, ++column) {
+            written.byte = static_cast<std::uint8_t>(bytes[next]);
+            if (actsOnCursor(written.byte)) break;
+            rowCells[column - 1] = written;
+        }
+        if (next < bytes.size()) putByte(static_cast<std::uint8_t>(bytes[next++]));
+    }
 }
 
 void ScreenModel::lineFeed() {

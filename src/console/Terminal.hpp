@@ -10,7 +10,9 @@
 /// tests use a fake.
 class Terminal {
 public:
-    /// Brings the terminal up to date with `screen`, taking it over on first use.
+    /// Brings the terminal up to date with `screen`, taking it over on first
+    /// use. The terminal keeps `screen` to paint it again after a resize or a
+    /// suspend, and on the main screen when it hands the terminal back.
     virtual void show(const ScreenModel& screen) = 0;
 
     /// A key already typed, if one is; never waits. Keys typed ahead are taken

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -22,7 +23,8 @@ termios restoreModes{};
 char restoreBytes[512];
 std::size_t restoreLength = 0;
 
-struct sigaction previousActions[NSIG];
+// The crash signals' handlers before Velor's (a sanitizer's, say), to pass the crash on to.
+struct sigaction previousCrashActions[5];
 
 constexpr int breakSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -46,24 +48,30 @@ void restoreTerminalNow() {
 }
 
 // Hands the terminal back, then lets the signal do what it would have done
-// without Velor: the earlier handler, or the default end.
+// without Velor: the default end, or for a crash the earlier handler.
 void onEndingSignal(int signal) {
     int savedErrno = errno;
     restoreTerminalNow();
-    sigaction(signal, &previousActions[signal], nullptr);
+    struct sigaction previous {};
+    previous.sa_handler = SIG_DFL;
+    for (std::size_t i = 0; i < std::size(crashSignals); ++i) {
+        if (crashSignals[i] == signal) previous = previousCrashActions[i];
+    }
+    sigaction(signal, &previous, nullptr);
     raise(signal);
     errno = savedErrno;
 }
 
 // A signal the parent set to be ignored (nohup, a background job) stays so.
-void install(int signal, void (*handler)(int), int flags) {
-    sigaction(signal, nullptr, &previousActions[signal]);
-    if (previousActions[signal].sa_handler == SIG_IGN) return;
+void install(int signal, void (*handler)(int), int flags, struct sigaction* previous = nullptr) {
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    if (current.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, &previousActions[signal]);
+    sigaction(signal, &action, previous);
 }
 
 }  // namespace
@@ -74,7 +82,9 @@ void installSignalHandlers() {
     for (int signal : breakSignals) install(signal, onBreak, 0);
     install(SIGWINCH, onResize, SA_RESTART);
     install(SIGCONT, onContinue, SA_RESTART);
-    for (int signal : crashSignals) install(signal, onEndingSignal, SA_RESETHAND | SA_NODEFER);
+    for (std::size_t i = 0; i < std::size(crashSignals); ++i) {
+        install(crashSignals[i], onEndingSignal, SA_RESETHAND | SA_NODEFER, &previousCrashActions[i]);
+    }
     for (int signal : otherEndingSignals) install(signal, onEndingSignal, 0);
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) install(signal, onEndingSignal, 0);
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <term.h>
 #include <unistd.h>
@@ -120,8 +122,103 @@ std::string withoutPadding(std::string text) {
     return text;
 }
 
+namespace {
+
+// Fills in a terminfo pattern as terminfo(5) describes: a stack machine over
+// %p1 and %p2, constants, arithmetic, comparisons, %d and %c, and %? %t %e %;
+// conditions. Nothing for a pattern with what Velor's patterns never hold
+// (strings, printf widths); the library fills those in.
+std::optional<std::string> fillPattern(std::string_view pattern, int first, int second) {
+    int parameters[2] = {first, second};
+    int stack[16];
+    int depth = 0;
+    std::string out;
+    auto pop = [&]() { return depth > 0 ? stack[--depth] : 0; };
+    auto push = [&](int value) {
+        if (depth < 16) stack[depth++] = value;
+    };
+    // Skips to the %e or %; that closes the current condition part (with
+    // `orElse`, a %e stops it too); `at` is left after it.
+    auto skip = [&](std::size_t& at, bool orElse) {
+        int nesting = 0;
+        for (; at + 1 < pattern.size(); ++at) {
+            if (pattern[at] != '%') continue;
+            char code = pattern[++at];
+            if (code == '?') ++nesting;
+            if (code == ';' && nesting-- == 0) return;
+            if (code == 'e' && nesting == 0 && orElse) return;
+        }
+        at = pattern.size();
+    };
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        if (pattern[at] != '%') {
+            out += pattern[at];
+            continue;
+        }
+        if (++at >= pattern.size()) return std::nullopt;
+        char code = pattern[at];
+        switch (code) {
+        case '%': out += '%'; break;
+        case 'd': out += std::to_string(pop()); break;
+        case 'c': out += static_cast<char>(pop()); break;
+        case 'i': ++parameters[0], ++parameters[1]; break;
+        case 'p':
+            if (++at >= pattern.size() || pattern[at] < '1' || pattern[at] > '9') return std::nullopt;
+            push(pattern[at] <= '2' ? parameters[pattern[at] - '1'] : 0);
+            break;
+        case '\'': {
+            if (at + 2 >= pattern.size() || pattern[at + 2] != '\'') return std::nullopt;
+            push(static_cast<unsigned char>(pattern[at + 1]));
+            at += 2;
+            break;
+        }
+        case '{': {
+            std::size_t close = pattern.find('}', at);
+            if (close == std::string_view::npos) return std::nullopt;
+            push(std::atoi(std::string(pattern.substr(at + 1, close - at - 1)).c_str()));
+            at = close;
+            break;
+        }
+        case '+': case '-': case '*': case '/': case 'm': case '&': case '|': case '^':
+        case '=': case '>': case '<': case 'A': case 'O': {
+            int right = pop();
+            int left = pop();
+            switch (code) {
+            case '+': push(left + right); break;
+            case '-': push(left - right); break;
+            case '*': push(left * right); break;
+            case '/': push(right != 0 ? left / right : 0); break;
+            case 'm': push(right != 0 ? left % right : 0); break;
+            case '&': push(left & right); break;
+            case '|': push(left | right); break;
+            case '^': push(left ^ right); break;
+            case '=': push(left == right); break;
+            case '>': push(left > right); break;
+            case '<': push(left < right); break;
+            case 'A': push(left && right); break;
+            case 'O': push(left || right); break;
+            }
+            break;
+        }
+        case '!': push(!pop()); break;
+        case '~': push(~pop()); break;
+        case '?': break;
+        case 't':
+            if (!pop()) skip(++at, true);
+            break;
+        case 'e': skip(++at, false); break;
+        case ';': break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string expandSequence(const std::string& pattern, int first, int second) {
     if (pattern.empty()) return {};
+    if (auto filled = fillPattern(pattern, first, second)) return withoutPadding(*filled);
     const char* filled = tiparm(pattern.c_str(), first, second);
     return filled ? withoutPadding(filled) : std::string{};
 }

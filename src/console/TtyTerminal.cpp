@@ -36,12 +36,15 @@ TerminalDescription describeTerminal() {
     std::string problem;
     auto description = readTerminfo(std::getenv("TERM"), problem);
     if (!description) refuse(problem);
-    return *description;
+    return std::move(*description);
 }
 
-bool utf8Locale() {
+bool utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+// The locale decides how characters reach the terminal and come from it.
+int openControllingTerminalInLocale() {
     std::setlocale(LC_ALL, "");
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    return openControllingTerminal();
 }
 
 GlyphTable glyphsFor(const TerminalDescription& terminal, bool unicode) {
@@ -68,7 +71,7 @@ termios viewingModes(termios modes) {
 }  // namespace
 
 TtyTerminal::TtyTerminal()
-    : tty(openControllingTerminal()),
+    : tty(openControllingTerminalInLocale()),
       description(describeTerminal()),
       glyphs(glyphsFor(description, utf8Locale())),
       colours(coloursOf(description)),
@@ -121,7 +124,7 @@ void TtyTerminal::updateSize() {
 
 void TtyTerminal::show(const ScreenModel& screen) {
     takeOver();
-    lastShown = screen;
+    lastShown = &screen;
     unsigned bells = screen.bellCount() - bellsRung;
     bellsRung = screen.bellCount();
     output.clear();
@@ -131,8 +134,9 @@ void TtyTerminal::show(const ScreenModel& screen) {
 }
 
 void TtyTerminal::repaint() {
+    if (!lastShown) return;
     output.clear();
-    painter.paint(lastShown, 0, output);
+    painter.paint(*lastShown, 0, output);
     send(output);
 }
 
@@ -274,9 +278,11 @@ void TtyTerminal::handBack() {
     if (!description.leaveFullScreen.empty()) {
         output += description.leaveFullScreen;
         painter.forgetScreen();
-        painter.paint(lastShown, 0, output);
-        painter.restoreNormal(output);
     }
+    // The copy on the main screen; without an alternate screen, only the
+    // cursor back where the console left it.
+    if (lastShown) painter.paint(*lastShown, 0, output);
+    painter.restoreNormal(output);
     output += description.keypadOff;
     send(output);
     forgetTerminalRestore();

@@ -59,7 +59,9 @@ private:
     bool hungUp = false;
     std::string input;
     Clock::time_point lastInput;
-    ScreenModel lastShown;
+    /// The console's screen, as last shown: repainted after a resize or a
+    /// suspend, and on the main screen at the end.
+    const ScreenModel* lastShown = nullptr;
     unsigned bellsRung = 0;
     std::string output;
 };

@@ -13,8 +13,16 @@ constexpr char LineFeed = '\n';
 constexpr char EndOfText = '\x1a';  // Ctrl-Z: the text ends here, wherever it stands.
 constexpr char MarkerLead = '~';
 
-// Reads lines front to back through one buffer. The buffer is as large as the
-// chunks `cat` reads, so a long line is skipped at the speed of the disk cache.
+// The reader's buffer. It lives outside the stack: a stack frame this large is
+// probed page by page, so that all of it would take memory, even for a small
+// document; here only the part that reads fill does. Lines are read in small
+// reads, so that a document of short lines fills little of it; the rest of an
+// over-long line is skipped in reads as large as `cat` makes.
+constexpr std::size_t LineRead = 8 * 1024;
+std::array<char, 128 * 1024> readBuffer;
+
+// Reads lines front to back through one buffer; a long line is skipped at the
+// speed of the disk cache.
 class LineReader {
 public:
     explicit LineReader(ByteSource& source) : source(source) {}
@@ -33,9 +41,10 @@ private:
     void endLine(const char* breakAt);
 
     ByteSource& source;
-    std::array<char, 128 * 1024> buffer;
+    std::array<char, 128 * 1024>& buffer = readBuffer;
     std::size_t begin = 0;
     std::size_t end = 0;
+    bool skipping = false;
     bool exhausted = false;
     std::optional<FileFailure> failed;
 };
@@ -45,7 +54,7 @@ private:
 bool LineReader::fill() {
     if (begin < end) return true;
     if (exhausted) return false;
-    ReadResult result = source.read(buffer);
+    ReadResult result = source.read(std::span(buffer).first(skipping ? buffer.size() : LineRead));
     if (result.failure) failed = result.failure;
     exhausted = result.count == 0;
     begin = 0;
@@ -76,8 +85,12 @@ void LineReader::skipRestOfLine() {
         auto* breakAt = static_cast<const char*>(std::memchr(from, CarriageReturn, length));
         std::size_t searched = breakAt ? static_cast<std::size_t>(breakAt - from) : length;
         if (auto* endOfText = static_cast<const char*>(std::memchr(from, EndOfText, searched))) breakAt = endOfText;
-        if (breakAt) return endLine(breakAt);
+        if (breakAt) {
+            skipping = false;
+            return endLine(breakAt);
+        }
         begin = end;
+        skipping = true;
     }
 }
 

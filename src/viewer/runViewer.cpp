@@ -58,7 +58,9 @@ void sayGoodbye(Console& console) {
 }  // namespace
 
 void runViewer(Console& console) {
-    Document document;
+    // One document for the whole run, outside the stack: its memory is taken
+    // only as far as the document fills it.
+    static Document document;
     console.setForeground(LightGrey);
     ViewerState state;
     loadOrEnd(console, document);

@@ -107,7 +107,7 @@ TEST(Painter, ScrollsTheRowsThatMovedWithinARegionThatStaysSet) {
     // that the new row comes in with.
     EXPECT_EQ(xterm.paint(page(2)), "\x1b[1;24r\x1b[40m\x1b[24;1H\nrow 25\x1b[25;80H");
     EXPECT_EQ(xterm.paint(page(3)), "\x1b[A\n\rrow 26\x1b[25;80H");
-    EXPECT_EQ(xterm.paint(page(2)), "\x1b[1d\x1bM\rrow 2\x1b[25;80H");
+    EXPECT_EQ(xterm.paint(page(2)), "\x1b[H\x1bMrow 2\x1b[25;80H");
 }
 
 TEST(Painter, LineDrawingOutsideUtf8) {

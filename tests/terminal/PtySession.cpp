@@ -62,7 +62,10 @@ void answerTerminalQueries(const char* bytes, size_t length, void* user) {
     unsetenv("LINES");
     setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
     for (const std::string& setting : options.environment) putenv(const_cast<char*>(setting.c_str()));
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
 }
 

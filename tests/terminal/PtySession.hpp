@@ -23,6 +23,7 @@ struct PtyOptions {
     int rows = 25;
     int columns = 80;
     std::vector<std::string> environment;  // Extra NAME=value settings.
+    std::vector<std::string> arguments;    // After the program's name.
 };
 
 /// One cell as the emulator shows it. Colours are ANSI indices, -1 for the default.
