@@ -109,6 +109,7 @@ void armTerminalRestore(int descriptor, const termios& modes, std::string_view b
 void forgetTerminalRestore() { restoreArmed = 0; }
 
 bool takeResized() { return resized.exchange(false); }
+bool signalWaiting() { return resized.load() || suspendRequested.load() || continued.load(); }
 bool takeSuspendRequest() { return suspendRequested.exchange(false); }
 bool takeContinued() { return continued.exchange(false); }
 

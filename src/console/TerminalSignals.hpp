@@ -28,6 +28,10 @@ void forgetTerminalRestore();
 
 /// The flags the key wait acts on; each call clears its flag.
 bool takeResized();
+/// Whether a resize, suspend or continue waits to be acted on. The key wait
+/// looks before it sleeps, with the waking signals held back, so that a
+/// signal that came while Velor was busy is not slept through.
+bool signalWaiting();
 bool takeSuspendRequest();
 bool takeContinued();
 

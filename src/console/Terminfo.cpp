@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include <fcntl.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -229,14 +230,14 @@ std::optional<TerminalDescription> readTerminfo(const char* type, std::string& p
         return std::nullopt;
     }
     int status = 0;
-    errno = 0;
     if (setupterm(type, STDERR_FILENO, &status) != TerminfoOk) {
+        // The library tells only that it found no description. Where the
+        // process can open no file at all, that is the reason to give.
+        int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         int cause = errno;
-        // Looking the type up touches files: a full descriptor table or a
-        // refused folder is no unknown terminal, and the user must hear why.
-        if (status != 1 && cause != 0 && cause != ENOENT && cause != ENOTDIR && cause != ENOTTY) {
-            problem = "cannot read the description of terminal type \"" + std::string(type) +
-                      "\": " + std::strerror(cause);
+        if (spare >= 0) ::close(spare);
+        if (spare < 0 && (cause == EMFILE || cause == ENFILE)) {
+            problem = "cannot read the description of terminal type \"" + std::string(type) + "\": " + std::strerror(cause);
         } else {
             problem = "terminal type \"" + std::string(type) + "\" is unknown to terminfo";
         }

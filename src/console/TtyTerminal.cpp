@@ -161,7 +161,7 @@ bool TtyTerminal::readInput(int timeoutMilliseconds) {
     sigset_t waking = wakingSignals();
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &waking, &previous);
-    bool signalled = breakRequested();
+    bool signalled = breakRequested() || signalWaiting();
     pollfd terminal{tty, POLLIN, 0};
     int ready = 0;
     if (!signalled) {

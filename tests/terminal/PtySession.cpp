@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <algorithm>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -53,8 +57,13 @@ void answerTerminalQueries(const char* bytes, size_t length, void* user) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     for (int descriptor = 0; descriptor < 3; ++descriptor) dup2(slave, descriptor);
-    if (slave > 2) close(slave);
+    // The program gets the terminal and nothing else the test runner had open.
+    for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
     if (chdir(options.directory.c_str()) != 0) _exit(126);
+    if (options.openFileLimit > 0) {
+        rlimit limit{static_cast<rlim_t>(options.openFileLimit), static_cast<rlim_t>(options.openFileLimit)};
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
     setenv("TERM", options.term.c_str(), 1);
     setenv("LC_ALL", options.locale.c_str(), 1);
     unsetenv("ESCDELAY");
@@ -112,13 +121,42 @@ PtySession::~PtySession() {
         waitpid(child, nullptr, 0);
     }
     vterm_free(emulator);
-    close(master);
+    if (master >= 0) close(master);
     close(slave);
 }
 
-void PtySession::send(std::string_view bytes) { answerTerminalQueries(bytes.data(), bytes.size(), &master); }
+void PtySession::send(std::string_view bytes) {
+    while (!bytes.empty() && master >= 0) {
+        pollfd terminal{master, POLLOUT | POLLIN, 0};
+        if (poll(&terminal, 1, 1000) <= 0) return;
+        if (terminal.revents & POLLIN) pump(std::chrono::milliseconds(0));
+        if (!(terminal.revents & POLLOUT)) continue;
+        ssize_t written = ::write(master, bytes.data(), std::min<std::size_t>(bytes.size(), 1024));
+        if (written <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
 
 void PtySession::sendSignal(int signal) { kill(child, signal); }
+
+void PtySession::hangUp() {
+    close(master);
+    master = -1;
+}
+
+bool PtySession::waitUntilCatching(int signal, std::chrono::milliseconds patience) {
+    return waitUntil(
+        [&] {
+            std::ifstream status("/proc/" + std::to_string(child) + "/status");
+            for (std::string line; std::getline(status, line);) {
+                if (line.rfind("SigCgt:", 0) != 0) continue;
+                unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+                return ((caught >> (signal - 1)) & 1) != 0;
+            }
+            return false;
+        },
+        patience);
+}
 
 void PtySession::resize(int rows, int columns) {
     winsize size{};
@@ -129,6 +167,10 @@ void PtySession::resize(int rows, int columns) {
 }
 
 bool PtySession::pump(std::chrono::milliseconds wait) {
+    if (master < 0) {
+        std::this_thread::sleep_for(wait);
+        return false;
+    }
     pollfd input{master, POLLIN, 0};
     if (poll(&input, 1, static_cast<int>(wait.count())) <= 0) return false;
     char buffer[4096];

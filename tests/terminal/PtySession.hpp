@@ -24,6 +24,7 @@ struct PtyOptions {
     int columns = 80;
     std::vector<std::string> environment;  // Extra NAME=value settings.
     std::vector<std::string> arguments;    // After the program's name.
+    int openFileLimit = 0;                 // RLIMIT_NOFILE for the program, 0 to leave it
 };
 
 /// One cell as the emulator shows it. Colours are ANSI indices, -1 for the default.
@@ -46,8 +47,14 @@ public:
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
 
+    /// Sends what a keyboard types; the program's output is read meanwhile,
+    /// so that a long send cannot block both sides.
     void send(std::string_view bytes);
     void sendSignal(int signal);
+    /// Closes the terminal's master side, as a terminal window that is closed.
+    void hangUp();
+    /// Waits until the program has started and catches `signal`.
+    bool waitUntilCatching(int signal, std::chrono::milliseconds patience = Patience);
     void resize(int rows, int columns);
 
     /// Reads output until `done` holds or the time is up; false on time-out.
