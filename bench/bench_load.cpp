@@ -46,7 +46,8 @@ double loadSeconds(const std::filesystem::path& path) {
     auto document = std::make_unique<Document>();
     return bestSeconds([&] {
         *document = Document{};
-        if (auto failure = loadDocument(path.c_str(), *document)) {
+        Reading reading;
+        if (auto failure = loadDocument({DocumentSource::Kind::NamedFile, path.c_str()}, *document, reading)) {
             std::fprintf(stderr, "bench_load: %s cannot be read (code %d)\n", path.c_str(), failure->code);
             std::exit(1);
         }

@@ -81,6 +81,14 @@ void Console::runtimeError(int code, ErrorLocation where) {
     std::abort();  // Not reached: exitProcess does not return.
 }
 
+void Console::failWith(int status, std::string_view message) {
+    showChanges();
+    terminal.handBack();
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    terminal.exitProcess(status);
+    std::abort();  // Not reached: exitProcess does not return.
+}
+
 void Console::showChanges() {
     if (!changedSinceShown) return;
     terminal.show(model);

@@ -41,6 +41,9 @@ public:
     /// Prints the runtime-error report on standard output and ends the program
     /// with exit status `code`.
     [[noreturn]] void runtimeError(int code, ErrorLocation where) override;
+    /// Prints `message` and a line break on standard error, as Linux programs
+    /// report, and ends the program with exit status `status`.
+    [[noreturn]] void failWith(int status, std::string_view message);
 
     const ScreenModel& screen() const { return model; }
 

@@ -1,6 +1,6 @@
 #include "console/Glyphs.hpp"
 
-#include "console/Cp437.hpp"
+#include "codepage/Cp437.hpp"
 
 namespace {
 

@@ -18,6 +18,7 @@ inline constexpr std::uint8_t KeyEnter = 13;
 inline constexpr std::uint8_t KeyEsc = 27;
 inline constexpr std::uint8_t KeyDigit0 = '0';
 inline constexpr std::uint8_t KeyDigit9 = '9';
+inline constexpr std::uint8_t KeyQuit = 'q';
 
 inline constexpr std::uint8_t ScanCtrlAt = 3;
 inline constexpr std::uint8_t ScanShiftTab = 15;

@@ -1,6 +1,6 @@
 #include "console/KeyDecoder.hpp"
 
-#include "console/Cp437.hpp"
+#include "codepage/Cp437.hpp"
 
 #include <cstdlib>
 #include <cstring>

@@ -51,9 +51,20 @@ GlyphTable glyphsFor(const TerminalDescription& terminal, bool unicode) {
     return unicode ? GlyphTable::unicode() : GlyphTable::narrow(terminal.lineDrawing);
 }
 
+// NO_COLOR, set and not empty, asks every program for no colour: then Velor
+// draws as on a terminal without colours (bright as bold, a background as reverse).
 ColourSupport coloursOf(const TerminalDescription& terminal) {
+    const char* noColour = std::getenv("NO_COLOR");
+    if (noColour && *noColour) return ColourSupport::None;
     return colourSupport(terminal.colourCount, !terminal.setForeground.empty() && !terminal.setBackground.empty());
 }
+
+// Alternate scroll (DECSET 1007): on the alternate screen the mouse wheel
+// sends the cursor keys, and the mouse is not taken, so that selecting text
+// keeps working. Set on purpose, so written as it is; terminals without it
+// ignore it.
+constexpr std::string_view AlternateScrollOn = "\x1b[?1007h";
+constexpr std::string_view AlternateScrollOff = "\x1b[?1007l";
 
 // Keys one at a time, no echo, no flow control (Ctrl+S would freeze the
 // screen), Enter as CR, output as sent; Ctrl+C, Ctrl+\ and Ctrl+Z keep
@@ -100,15 +111,22 @@ void TtyTerminal::takeOver() {
 // leaves it first.
 void TtyTerminal::enterScreen() {
     std::string enter = description.enterFullScreen + description.keypadOn + description.enableLineDrawing;
+    if (!description.enterFullScreen.empty()) enter += AlternateScrollOn;
     send(enter);
     armTerminalRestore(tty, originalModes, leaveScreenSequence());
+}
+
+// Leaves the alternate screen and the keypad mode.
+std::string TtyTerminal::leaveScreen() const {
+    if (description.enterFullScreen.empty()) return description.keypadOff;
+    return std::string(AlternateScrollOff) + description.leaveFullScreen + description.keypadOff;
 }
 
 // Everything that undoes the full screen, for a signal to send as it is.
 std::string TtyTerminal::leaveScreenSequence() const {
     std::string leave = painter.wholeScreenRegion() + description.attributesOff;
     if (colours != ColourSupport::None) leave += description.originalColours;
-    return leave + description.leaveFullScreen + description.keypadOff + description.cursorNormal;
+    return leave + leaveScreen() + description.cursorNormal;
 }
 
 void TtyTerminal::updateSize() {
@@ -244,7 +262,7 @@ void TtyTerminal::actOnSignals() {
 void TtyTerminal::suspend() {
     output.clear();
     painter.restoreNormal(output);
-    output += description.leaveFullScreen + description.keypadOff;
+    output += leaveScreen();
     send(output);
     forgetTerminalRestore();
     tcsetattr(tty, TCSADRAIN, &originalModes);
@@ -276,6 +294,7 @@ void TtyTerminal::handBack() {
     output.clear();
     painter.restoreNormal(output);
     if (!description.leaveFullScreen.empty()) {
+        output += AlternateScrollOff;
         output += description.leaveFullScreen;
         painter.forgetScreen();
     }

@@ -38,6 +38,7 @@ private:
     void takeOver();
     void enterScreen();
     std::string leaveScreenSequence() const;
+    std::string leaveScreen() const;
     void suspend();
     void updateSize();
     void repaint();

@@ -25,6 +25,8 @@ void drawChartLine(Console& console, std::string_view text) {
     writeRun(console, text, 66, Rest, Blue);
 }
 
+}  // namespace
+
 void drawLine(Console& console, std::string_view text, LineStyle style) {
     switch (style) {
     case StyleChart: return drawChartLine(console, text);
@@ -44,8 +46,6 @@ void drawLine(Console& console, std::string_view text, LineStyle style) {
         return writeRun(console, text, 1, Rest, style);
     }
 }
-
-}  // namespace
 
 int splitPosition(std::string_view text) {
     std::size_t separator = text.find_first_of(".,");

@@ -21,6 +21,10 @@ void drawPage(Console& console, const Document& document, std::int16_t topIndex)
 /// The key help in light grey on blue, leaving background 0 in force.
 void drawStatusLine(Console& console);
 
+/// Writes `text` at the cursor run by run, each in the colour its `style`
+/// gives it. Can end the program (break).
+void drawLine(Console& console, std::string_view text, LineStyle style);
+
 /// Where a `StyleOne` line turns from white to dark grey: the position of its
 /// first "." or ",", 0 when it has neither.
 int splitPosition(std::string_view text);

@@ -9,11 +9,13 @@
 enum class FileOperation { Open, Read, Close };
 
 /// A failed file operation and its PC error code (2 no such file, 5 access
-/// denied...), or one given up because the program was asked to end.
+/// denied...) with the system's own error number, or one given up because
+/// the program was asked to end.
 struct FileFailure {
     FileOperation operation;
     std::uint8_t code;
     bool stopped = false;
+    int systemError = 0;
 };
 
 /// The outcome of one read: the bytes read (0 at the end), or a failure.

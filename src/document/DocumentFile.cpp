@@ -1,5 +1,6 @@
 #include "document/DocumentFile.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -40,7 +41,13 @@ bool findNameIgnoringCase(const char* name, FileName& found) {
     return any;
 }
 
-FileFailure failure(FileOperation operation, int errnoValue) { return {operation, pcErrorCode(errnoValue)}; }
+FileFailure failure(FileOperation operation, int errnoValue) {
+    return {operation, pcErrorCode(errnoValue), false, errnoValue};
+}
+
+// What was read of a pipe, to read it again; outside the stack, and only the
+// part a document fills takes memory.
+std::array<char, DocumentFile::Replayable> captureBuffer;
 
 FileFailure stopped(FileOperation operation) { return {operation, 0, true}; }
 
@@ -73,11 +80,11 @@ int DocumentFile::openReadOnly(const char* name) const {
     }
 }
 
-std::optional<FileFailure> DocumentFile::open(const char* name) {
+std::optional<FileFailure> DocumentFile::open(const char* name, bool anyLetterCase) {
     if (stopping()) return stopped(FileOperation::Open);
     descriptor = openReadOnly(name);
     int openError = errno;
-    if (descriptor < 0 && openError == ENOENT) {
+    if (descriptor < 0 && openError == ENOENT && anyLetterCase) {
         FileName other{};
         if (findNameIgnoringCase(name, other)) {
             descriptor = openReadOnly(other.data());
@@ -86,24 +93,58 @@ std::optional<FileFailure> DocumentFile::open(const char* name) {
     }
     if (descriptor < 0 && stopping()) return stopped(FileOperation::Open);
     if (descriptor < 0) return failure(FileOperation::Open, openError);
+    return refuseFolder();
+}
 
-    // A folder opens on Linux, but it is no document: refuse it as access denied.
+std::optional<FileFailure> DocumentFile::openStandardInput() {
+    if (stopping()) return stopped(FileOperation::Open);
+    descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) return failure(FileOperation::Open, errno);
+    return refuseFolder();
+}
+
+// A folder opens on Linux, but it is no document: refuse it as access denied.
+std::optional<FileFailure> DocumentFile::refuseFolder() {
     struct stat status {};
     if (fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(descriptor);
         descriptor = -1;
         return failure(FileOperation::Open, EISDIR);
     }
+    seekable = S_ISREG(status.st_mode) && lseek(descriptor, 0, SEEK_CUR) == 0;
     return std::nullopt;
 }
 
-ReadResult DocumentFile::read(std::span<char> buffer) {
+ReadResult DocumentFile::readFromDescriptor(std::span<char> buffer) {
     for (;;) {
         if (stopping()) return {0, stopped(FileOperation::Read)};
         ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
         if (count >= 0) return {static_cast<std::size_t>(count), std::nullopt};
         if (errno != EINTR) return {0, failure(FileOperation::Read, errno)};
     }
+}
+
+ReadResult DocumentFile::read(std::span<char> buffer) {
+    if (seekable) return readFromDescriptor(buffer);
+    if (replayAt < captured) {
+        std::size_t count = std::min(buffer.size(), captured - replayAt);
+        std::copy_n(captureBuffer.data() + replayAt, count, buffer.data());
+        replayAt += count;
+        return {count, std::nullopt};
+    }
+    ReadResult result = readFromDescriptor(buffer);
+    if (captured + result.count > captureBuffer.size()) captureFull = true;
+    if (!captureFull) std::copy_n(buffer.data(), result.count, captureBuffer.data() + captured);
+    captured += result.count;
+    replayAt = captured;
+    return result;
+}
+
+bool DocumentFile::rewind() {
+    if (seekable) return lseek(descriptor, 0, SEEK_SET) == 0;
+    if (captureFull) return false;
+    replayAt = 0;
+    return true;
 }
 
 std::optional<FileFailure> DocumentFile::close() {

@@ -6,9 +6,13 @@
 /// 4 too many open files, 5 access denied, 30 read fault, 31 anything else.
 std::uint8_t pcErrorCode(int errnoValue);
 
-/// The document file, opened read-only.
+/// The document file, opened read-only, or standard input. It can be read
+/// again from the start: a file by seeking, a pipe from what was read of it,
+/// as long as that was no more than `Replayable` bytes.
 class DocumentFile final : public ByteSource {
 public:
+    static constexpr std::size_t Replayable = 4 * 1024 * 1024;
+
     /// `stopRequested`, when given, is asked before every read and when an
     /// open or a read is interrupted by a signal: a document that never ends
     /// (a device, a pipe that keeps writing) or a FIFO without a writer must
@@ -18,16 +22,28 @@ public:
     DocumentFile& operator=(const DocumentFile&) = delete;
     ~DocumentFile();
 
-    /// Opens `name`, or, when no file has that exact name, the first file (in
-    /// byte order) whose name matches it ignoring letter case.
-    std::optional<FileFailure> open(const char* name);
+    /// Opens `name`; with `anyLetterCase`, when no file has that exact name,
+    /// the first file (in byte order) in the current directory whose name
+    /// matches it ignoring letter case.
+    std::optional<FileFailure> open(const char* name, bool anyLetterCase);
+    /// Reads the document from standard input.
+    std::optional<FileFailure> openStandardInput();
     ReadResult read(std::span<char> buffer) override;
+    /// Goes back to the first byte; false where that cannot be done.
+    bool rewind();
     std::optional<FileFailure> close();
 
 private:
     bool stopping() const { return stopRequested && stopRequested(); }
     int openReadOnly(const char* name) const;
+    std::optional<FileFailure> refuseFolder();
+    ReadResult readFromDescriptor(std::span<char> buffer);
 
     bool (*stopRequested)();
     int descriptor = -1;
+    bool seekable = false;
+    // What was read of a source that cannot seek, to read it again.
+    std::size_t captured = 0;
+    std::size_t replayAt = 0;
+    bool captureFull = false;
 };

@@ -13,6 +13,10 @@ struct ViewerState {
     bool quitRequested = false;
     /// The key last read: a character, or 0 and the scan code of a key without one.
     ConsoleKey lastKey{0};
+    /// Whether the keys of Linux pagers work too (q, j, k, Space...): when
+    /// Velor runs as a Linux command, on a document named on its command
+    /// line. Run as the PC program was, every other character does nothing.
+    bool pagerKeys = false;
 };
 
 /// Applies `state.lastKey` to the view: moves, jumps to a mark, or asks to quit.

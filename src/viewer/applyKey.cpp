@@ -13,9 +13,10 @@ std::int16_t lastPageTop(const Document& document) {
     return static_cast<std::int16_t>(std::max(0, document.endIndex - PageRows));
 }
 
-void applyExtendedKey(ViewerState& state, const Document& document) {
+// Moves the view as the key with scan code `scan` does.
+void applyMove(ViewerState& state, const Document& document, std::uint8_t scan) {
     std::int16_t& top = state.topIndex;
-    switch (state.lastKey.scan) {
+    switch (scan) {
     case ScanUp:
         if (top > 0) --top;
         break;
@@ -32,14 +33,34 @@ void applyExtendedKey(ViewerState& state, const Document& document) {
     }
 }
 
+// The keys a reader of Linux pagers reaches for, as the PC keys they stand
+// for: j and k for Down and Up, Space, f and b for the pages, g, <, G and >
+// for the first and the last page. 0 for any other character.
+std::uint8_t pagerKeyScan(std::uint8_t code) {
+    switch (code) {
+    case 'j': return ScanDown;
+    case 'k': return ScanUp;
+    case ' ':
+    case 'f': return ScanPgDn;
+    case 'b': return ScanPgUp;
+    case 'g':
+    case '<': return ScanHome;
+    case 'G':
+    case '>': return ScanEnd;
+    default: return 0;
+    }
+}
+
 // A digit jumps to its mark, 0 to the top. The mark's own slot, the first
-// line after the mark, stays just above the page.
+// line after the mark, stays just above the page. Esc quits, and so does q
+// where the pager keys work.
 void applyCharacterKey(ViewerState& state, const Document& document) {
     std::uint8_t code = state.lastKey.code;
-    if (code == KeyEsc) {
+    if (code == KeyEsc || (state.pagerKeys && code == KeyQuit)) {
         state.quitRequested = true;
         return;
     }
+    if (std::uint8_t scan = state.pagerKeys ? pagerKeyScan(code) : 0) return applyMove(state, document, scan);
     if (code < KeyDigit0 || code > KeyDigit9) return;
     int mark = code - KeyDigit0;
     if (mark <= document.markCount) state.topIndex = document.marks[mark];
@@ -49,7 +70,7 @@ void applyCharacterKey(ViewerState& state, const Document& document) {
 
 void applyKey(ViewerState& state, const Document& document) {
     if (state.lastKey.code == KeyExtended) {
-        applyExtendedKey(state, document);
+        applyMove(state, document, state.lastKey.scan);
     } else {
         applyCharacterKey(state, document);
     }

@@ -6,6 +6,9 @@
 #include "document/loadDocument.hpp"
 #include "viewer/ViewerState.hpp"
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 // Where the runtime-error report places a failure of `operation`.
@@ -18,14 +21,18 @@ ErrorLocation errorLocation(FileOperation operation) {
     return {0x0001, 0x0000};
 }
 
-// A document that cannot be read ends Velor before the screen is touched. A
+// A document that cannot be read ends Velor before the screen is touched: the
+// PC's report for the default document; for one the user named, the system's
+// words, as any Linux program gives them, with the PC's code as status. A
 // break while it is opened or read (a FIFO without a writer, a document that
 // never ends) ends it as the break does, with nothing drawn.
-void loadOrEnd(Console& console, Document& document) {
-    std::optional<FileFailure> failure = loadDocument(DocumentFileName, document, breakRequested);
+void loadOrEnd(Console& console, const DocumentSource& source, Document& document) {
+    Reading reading;
+    std::optional<FileFailure> failure = loadDocument(source, document, reading, breakRequested);
     if (!failure) return;
     if (failure->stopped) console.endProgram(BreakStatus);
-    console.runtimeError(failure->code, errorLocation(failure->operation));
+    if (source.kind == DocumentSource::Kind::DefaultFile) console.runtimeError(failure->code, errorLocation(failure->operation));
+    console.failWith(failure->code, "velor: " + std::string(source.path) + ": " + std::strerror(failure->systemError));
 }
 
 // One pass per key: redraw only when the view moved, then take a key and apply it.
@@ -57,13 +64,14 @@ void sayGoodbye(Console& console) {
 
 }  // namespace
 
-void runViewer(Console& console) {
+void runViewer(Console& console, const DocumentSource& source) {
     // One document for the whole run, outside the stack: its memory is taken
     // only as far as the document fills it.
     static Document document;
     console.setForeground(LightGrey);
     ViewerState state;
-    loadOrEnd(console, document);
+    state.pagerKeys = source.kind != DocumentSource::Kind::DefaultFile;
+    loadOrEnd(console, source, document);
     // The first page takes the background the console started with.
     console.clearAll();
     viewDocument(console, document, state);

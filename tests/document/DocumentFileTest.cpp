@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(DocumentFileTest, MissingFileIsError2AtOpen) {
-    auto failure = file.open("zun1995.dat");
+    auto failure = file.open("zun1995.dat", true);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->operation, FileOperation::Open);
     EXPECT_EQ(failure->code, 2);
@@ -45,7 +45,7 @@ TEST_F(DocumentFileTest, MissingFileIsError2AtOpen) {
 
 TEST_F(DocumentFileTest, FolderIsAccessDeniedAtOpen) {
     std::filesystem::create_directory("zun1995.dat");
-    auto failure = file.open("zun1995.dat");
+    auto failure = file.open("zun1995.dat", true);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->operation, FileOperation::Open);
     EXPECT_EQ(failure->code, 5);
@@ -54,7 +54,7 @@ TEST_F(DocumentFileTest, FolderIsAccessDeniedAtOpen) {
 TEST_F(DocumentFileTest, ExactNameComesFirst) {
     directory.write("ZUN1995.DAT", "upper");
     directory.write("zun1995.dat", "exact");
-    ASSERT_FALSE(file.open("zun1995.dat"));
+    ASSERT_FALSE(file.open("zun1995.dat", true));
     EXPECT_EQ(firstBytes(file), "exact");
     EXPECT_FALSE(file.close());
 }
@@ -63,7 +63,7 @@ TEST_F(DocumentFileTest, OtherLetterCaseIsFoundInByteOrder) {
     directory.write("zun1995.DAT", "lower name");
     directory.write("ZUN1995.DAT", "upper name");
     directory.write("zun1995.dat.bak", "not it");
-    ASSERT_FALSE(file.open("zun1995.dat"));
+    ASSERT_FALSE(file.open("zun1995.dat", true));
     EXPECT_EQ(firstBytes(file), "upper name");
 }
 
@@ -75,14 +75,14 @@ TEST_F(DocumentFileTest, AStopRequestEndsOpeningAndReading) {
     directory.write("zun1995.dat", "text");
     stopNow = true;
     DocumentFile opening(stopWhenAsked);
-    auto failure = opening.open("zun1995.dat");
+    auto failure = opening.open("zun1995.dat", true);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->operation, FileOperation::Open);
     EXPECT_TRUE(failure->stopped);
 
     stopNow = false;
     DocumentFile reading(stopWhenAsked);
-    ASSERT_FALSE(reading.open("zun1995.dat"));
+    ASSERT_FALSE(reading.open("zun1995.dat", true));
     stopNow = true;
     std::array<char, 4> buffer{};
     ReadResult result = reading.read(buffer);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,7 +143,8 @@ TEST(LoadDocument, ReportsTheOperationThatFailed) {
     TempDirectory directory;
     CurrentDirectory inside(directory.path());
     auto document = std::make_unique<Document>();
-    auto failure = loadDocument("zun1995.dat", *document);
+    Reading reading;
+    auto failure = loadDocument({}, *document, reading);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->operation, FileOperation::Open);
     EXPECT_EQ(failure->code, 2);
@@ -153,8 +156,90 @@ TEST(LoadDocument, ReadsTheNamedFileFromTheCurrentDirectory) {
     directory.write("zun1995.dat", "~F14~\r\nhello\r\n");
     CurrentDirectory inside(directory.path());
     auto document = std::make_unique<Document>();
-    EXPECT_FALSE(loadDocument("zun1995.dat", *document));
+    Reading reading;
+    EXPECT_FALSE(loadDocument({}, *document, reading));
     EXPECT_EQ(storedLines(*document), Lines{"14|hello"});
+}
+
+// Loads `bytes` as a named document file and tells the reading chosen.
+struct Loaded {
+    std::unique_ptr<Document> document = std::make_unique<Document>();
+    Reading reading;
+};
+
+Loaded loadFile(const std::string& bytes) {
+    TempDirectory directory;
+    directory.write("document", bytes);
+    Loaded loaded;
+    std::string path = directory.path() + "/document";
+    EXPECT_FALSE(loadDocument({DocumentSource::Kind::NamedFile, path.c_str()}, *loaded.document, loaded.reading));
+    return loaded;
+}
+
+constexpr Reading Pc{};
+constexpr Reading Unix{true, false};
+constexpr Reading Utf8{false, true};
+constexpr Reading UnixUtf8{true, true};
+
+// The PC's reading for a PC document; Unix line ends only where the file has
+// no CR at all; UTF-8 only where all of it is valid UTF-8 and it matters.
+TEST(LoadDocument, ChoosesTheReadingTheDocumentWasWrittenIn) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Reading reading;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"code page 437 with CR LF", "~F7~\r\nCaf\x82 \xc9\xcd\xbb\r\n", Pc, {"7|Caf\x82 \xc9\xcd\xbb"}},
+        {"plain ASCII with CR LF", "~F7~\r\nplain\r\n", Pc, {"7|plain"}},
+        {"Unix line ends", "~F7~\nplain\n", Unix, {"7|plain"}},
+        {"Unix line ends, code page 437", "~F7~\nCaf\x82\n", Unix, {"7|Caf\x82"}},
+        {"UTF-8 with Unix line ends", "~F7~\nCaf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n", UnixUtf8,
+         {"7|Caf\x82 \xc9\xcd\xbb"}},
+        {"UTF-8 with CR LF", "~F7~\r\nCaf\xc3\xa9\r\n", Utf8, {"7|Caf\x82"}},
+        {"one CR keeps the PC's reading, LFs and all", "first\nsecond\r\nthird\n", Pc, {"0|first\nsecond", "0|third\n"}},
+        {"UTF-8 here, code page 437 there", "~F7~\r\n\xc3\xa9 and \x82\r\n", Pc, {"7|\xc3\xa9 and \x82"}},
+        {"characters the code page lacks, or would act on", "~F7~\n\xe2\x82\xac \xe2\x99\xaa \xe2\x80\xa2 \xe2\x86\x92\n",
+         UnixUtf8, {"7|? ? ? ?"}},
+        {"80 characters of UTF-8 are 80, not 80 bytes", "~F7~\n" + repeated("\xc3\xa9", 85) + "\nnext\n", UnixUtf8,
+         {"7|" + repeated("\x82", 80), "7|next"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded = loadFile(c.bytes);
+        EXPECT_EQ(loaded.reading, c.reading);
+        EXPECT_EQ(storedLines(*loaded.document), c.lines);
+    }
+}
+
+// A document written on Linux shows as its PC twin does, marks and all.
+TEST(LoadDocument, LinuxDocumentsLoadAsTheirPcTwins) {
+    const std::string pc = "~F14~\r\n\xc9\xcd\xcd\xbb Caf\x82\r\n~MARK~\r\n\r\n~DESBEGIN~\r\nTerm      \x84 d\x82" "finition\r\n"
+                           "~DESEND~\r\n\r\nlast line\r\n";
+    const std::string linux = "~F14~\n\xe2\x95\x94\xe2\x95\x90\xe2\x95\x90\xe2\x95\x97 Caf\xc3\xa9\n~MARK~\n\n~DESBEGIN~\n"
+                              "Term      \xc3\xa4 d\xc3\xa9" "finition\n~DESEND~\n\nlast line\n";
+    Loaded twin = loadFile(pc);
+    Loaded written = loadFile(linux);
+    ASSERT_EQ(twin.reading, Pc);
+    ASSERT_EQ(written.reading, UnixUtf8);
+    EXPECT_EQ(storedLines(*written.document), storedLines(*twin.document));
+    EXPECT_EQ(recordedMarks(*written.document), recordedMarks(*twin.document));
+    EXPECT_EQ(written.document->endIndex, twin.document->endIndex);
+}
+
+// A real PC document, with box drawing and accented letters, is never taken
+// for UTF-8: its bytes above 127 are not UTF-8's.
+TEST(LoadDocument, TheSampleIsReadAsThePcReadIt) {
+    std::ifstream sample(VELOR_SAMPLE, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    Loaded loaded = loadFile(bytes);
+    EXPECT_EQ(loaded.reading, Pc);
+    auto viaSource = std::make_unique<Document>();
+    StringSource source(bytes);
+    ASSERT_FALSE(readDocument(source, *viaSource));
+    EXPECT_EQ(storedLines(*loaded.document), storedLines(*viaSource));
 }
 
 }  // namespace

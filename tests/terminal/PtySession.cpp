@@ -57,6 +57,11 @@ void answerTerminalQueries(const char* bytes, size_t length, void* user) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     for (int descriptor = 0; descriptor < 3; ++descriptor) dup2(slave, descriptor);
+    if (!options.standardInput.empty()) {
+        int input = open(options.standardInput.c_str(), O_RDONLY);
+        if (input < 0) _exit(125);
+        dup2(input, 0);
+    }
     // The program gets the terminal and nothing else the test runner had open.
     for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
     if (chdir(options.directory.c_str()) != 0) _exit(126);
@@ -268,4 +273,51 @@ termios PtySession::lineSettings() const {
     termios settings{};
     tcgetattr(slave, &settings);
     return settings;
+}
+
+PlainRun runWithoutTerminal(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& directory) {
+    int output[2];
+    int errors[2];
+    if (pipe(output) != 0 || pipe(errors) != 0) throw std::runtime_error("pipe failed");
+    pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        setsid();  // A new session has no controlling terminal.
+        int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, 0);
+        dup2(output[1], 1);
+        dup2(errors[1], 2);
+        for (int descriptor = 3; descriptor < 1024; ++descriptor) close(descriptor);
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(output[1]);
+    close(errors[1]);
+    PlainRun run;
+    pollfd pipes[2] = {{output[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
+    std::string* into[2] = {&run.standardOutput, &run.standardError};
+    int open = 2;
+    while (open > 0 && poll(pipes, 2, 10000) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (pipes[i].fd < 0 || pipes[i].revents == 0) continue;
+            char buffer[4096];
+            ssize_t count = read(pipes[i].fd, buffer, sizeof buffer);
+            if (count > 0) {
+                into[i]->append(buffer, static_cast<size_t>(count));
+            } else {
+                close(pipes[i].fd);
+                pipes[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return run;
 }

@@ -24,6 +24,7 @@ struct PtyOptions {
     int columns = 80;
     std::vector<std::string> environment;  // Extra NAME=value settings.
     std::vector<std::string> arguments;    // After the program's name.
+    std::string standardInput;             // A file to read standard input from, "" for the terminal
     int openFileLimit = 0;                 // RLIMIT_NOFILE for the program, 0 to leave it
 };
 
@@ -101,3 +102,13 @@ private:
     bool cursorShown = true;
     bool alternateScreen = false;
 };
+
+/// What a program printed and how it ended, run without any terminal: a new
+/// session, standard input from /dev/null, output into pipes.
+struct PlainRun {
+    int status = -1;
+    std::string standardOutput;
+    std::string standardError;
+};
+PlainRun runWithoutTerminal(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& directory = ".");

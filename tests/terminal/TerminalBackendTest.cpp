@@ -15,7 +15,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,32 +208,11 @@ TEST_F(TerminalBackendTest, AnUnusableTerminalTypeEndsBeforeTheDocumentIsRead) {
 }
 
 TEST(NoTerminal, EndsWithOneLineOnStandardError) {
-    int errors[2];
-    ASSERT_EQ(pipe(errors), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);  // A new session has no controlling terminal.
-    char program[] = VELOR_PROGRAM;
-    char* arguments[] = {program, nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program, &actions, &attributes, arguments, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(errors[1]);
-    std::string message;
-    char buffer[256];
-    for (ssize_t count; (count = read(errors[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(count));
-    close(errors[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(message.rfind("velor: no terminal to run on", 0), 0u) << message;
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+    PlainRun velor = runWithoutTerminal(VELOR_PROGRAM, {});
+    EXPECT_EQ(velor.status, 1);
+    EXPECT_EQ(velor.standardError.rfind("velor: no terminal to run on", 0), 0u) << velor.standardError;
+    EXPECT_EQ(std::count(velor.standardError.begin(), velor.standardError.end(), '\n'), 1);
+    EXPECT_EQ(velor.standardOutput, "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -74,6 +75,34 @@ TEST(ApplyKey, FollowsTheKeyTable) {
             EXPECT_EQ(state.topIndex, c.tops[i]) << "after key " << i + 1;
             EXPECT_FALSE(state.quitRequested);
         }
+    }
+}
+
+// Run on a named document, Velor also answers the keys of Linux pagers; run
+// as the PC program, those characters do nothing, as every other does.
+TEST(ApplyKey, PagerKeysWorkOnlyOnANamedDocument) {
+    struct Case {
+        char key;
+        int top;
+    };
+    const Case cases[] = {{'j', 31}, {'k', 29}, {' ', 54}, {'f', 54}, {'b', 6}, {'g', 0}, {'<', 0}, {'G', 76}, {'>', 76},
+                          {'x', 30}, {'J', 30}};
+    auto document = documentOf(99);
+    for (bool pagerKeys : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(1, c.key) + (pagerKeys ? " on a named document" : " as the PC program"));
+            ViewerState state;
+            state.pagerKeys = pagerKeys;
+            state.topIndex = 30;
+            state.lastKey = character(c.key);
+            applyKey(state, *document);
+            EXPECT_EQ(state.topIndex, pagerKeys ? c.top : 30);
+        }
+        ViewerState state;
+        state.pagerKeys = pagerKeys;
+        state.lastKey = character('q');
+        applyKey(state, *document);
+        EXPECT_EQ(state.quitRequested, pagerKeys);
     }
 }
 

@@ -1,6 +1,8 @@
-#include "console/Cp437.hpp"
+#include "codepage/Cp437.hpp"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -43,9 +45,17 @@ char32_t cp437ToUnicode(std::uint8_t byte) {
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t character) {
     if (character >= U' ' && character < Delete) return static_cast<std::uint8_t>(character);
-    for (int byte = 1; byte < 256; ++byte) {
-        if (cp437ToUnicode(static_cast<std::uint8_t>(byte)) == character) return static_cast<std::uint8_t>(byte);
-    }
+    // Every byte's glyph, in the order of the characters, to look them up.
+    static const auto byCharacter = [] {
+        std::array<std::pair<char32_t, std::uint8_t>, 255> table;
+        for (int byte = 1; byte < 256; ++byte) {
+            table[byte - 1] = {cp437ToUnicode(static_cast<std::uint8_t>(byte)), static_cast<std::uint8_t>(byte)};
+        }
+        std::sort(table.begin(), table.end());
+        return table;
+    }();
+    auto found = std::lower_bound(byCharacter.begin(), byCharacter.end(), std::pair<char32_t, std::uint8_t>{character, 0});
+    if (found != byCharacter.end() && found->first == character) return found->second;
     return std::nullopt;
 }
 

@@ -1,0 +1,200 @@
+#include "author/checkDocument.hpp"
+
+#include "codepage/Cp437.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+
+namespace {
+
+constexpr int ShownLineLength = LineCapacity;
+constexpr int KeyedMarks = MarkCapacity;
+
+std::string styleName(LineStyle style) {
+    static const std::array<const char*, 16> colours = {
+        "black", "blue", "green", "cyan", "red", "magenta", "brown", "light grey",
+        "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white"};
+    if (style < colours.size()) return "colour " + std::to_string(style) + " (" + colours[style] + ")";
+    switch (style) {
+    case StyleChart: return "the chart style";
+    case StyleDes: return "the description style";
+    case StyleOne: return "the ~ONE~ style";
+    case StyleDis: return "the distribution style";
+    default: return "style " + std::to_string(style);
+    }
+}
+
+// The line as a person reads it: its PC glyphs, control bytes as "?".
+std::string quoted(std::string_view text) {
+    std::string shown = "\"";
+    for (char c : text) {
+        auto byte = static_cast<std::uint8_t>(c);
+        if (byte < ' ') {
+            shown += '?';
+        } else {
+            appendUtf8(shown, cp437ToUnicode(byte));
+        }
+    }
+    return shown + "\"";
+}
+
+std::string upper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// What an unknown marker line was most likely meant to be.
+std::string resemblance(std::string_view text) {
+    std::string trimmed(text.substr(0, text.find_last_not_of(' ') + 1));
+    for (std::string_view marker : markerTexts()) {
+        if (upper(trimmed) == marker) {
+            return trimmed.size() < text.size() ? "; did you mean \"" + std::string(marker) + "\", without the trailing blank?"
+                                                : "; did you mean \"" + std::string(marker) + "\"? Letter case counts";
+        }
+    }
+    std::string shouted = upper(trimmed);
+    if (shouted.size() > 3 && shouted.starts_with("~F") && shouted.ends_with("~") &&
+        shouted.find_first_not_of("0123456789", 2) == shouted.size() - 1) {
+        return "; there is no colour " + shouted.substr(2, shouted.size() - 3) + ": the colour markers are ~F1~ to ~F15~";
+    }
+    std::string_view closest;
+    std::size_t nearest = 3;
+    for (std::string_view marker : markerTexts()) {
+        std::size_t distance = editDistance(shouted, marker);
+        if (distance < nearest) {
+            nearest = distance;
+            closest = marker;
+        }
+    }
+    return closest.empty() ? "" : "; did you mean \"" + std::string(closest) + "\"?";
+}
+
+bool isBegin(std::string_view text) { return text == "~CHARTBEGIN~" || text == "~DESBEGIN~" || text == "~DISBEGIN~"; }
+bool isEnd(std::string_view text) { return text == "~CHARTEND~" || text == "~DESEND~" || text == "~DISEND~"; }
+
+std::string columnList(const std::vector<int>& columns) {
+    std::string list = columns.size() > 1 ? "columns " : "column ";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == columns.size() ? " and " : ", ") + std::to_string(columns[i]);
+    }
+    return list;
+}
+
+}  // namespace
+
+void DocumentChecker::line(const LineEvent& event) {
+    switch (event.fate) {
+    case Fate::Stored: return checkStoredLine(event);
+    case Fate::Marker: return checkMarker(event);
+    case Fate::UnknownMarker: return checkUnknownMarker(event);
+    case Fate::SkippedEmpty: return;
+    case Fate::NotRead:
+        if (unreadLines++ == 0) firstUnreadLine = event.fileLine;
+        return;
+    }
+}
+
+void DocumentChecker::checkStoredLine(const LineEvent& event) {
+    std::string_view text = event.text.view();
+    if (event.length > ShownLineLength) {
+        note(event.fileLine, "line of " + std::to_string(event.length) + " characters: only the first 80 are shown, " +
+                                 std::to_string(event.length - ShownLineLength) + " are cut");
+    } else if (event.length == ShownLineLength) {
+        note(event.fileLine, "line of exactly 80 characters: it fills its row, so a blank row follows it on the "
+                             "screen and the rest of the page moves down a row");
+    }
+    bool invisible = event.styleAfter == 0 && !text.empty();
+    if (invisible && invisibleLines++ == 0) {
+        firstInvisibleLine = event.fileLine;
+        invisibleBeforeAnyStyle = !styleSet;
+    }
+
+    std::map<std::uint8_t, std::vector<int>> actingBytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto byte = static_cast<std::uint8_t>(text[i]);
+        if (byte == 7 || byte == 8 || byte == 10) actingBytes[byte].push_back(static_cast<int>(i) + 1);
+    }
+    for (const auto& [byte, columns] : actingBytes) {
+        std::string where = columnList(columns);
+        switch (byte) {
+        case 7: note(event.fileLine, "bell at " + where + ": the terminal rings each time the page is drawn"); break;
+        case 8: note(event.fileLine, "backspace at " + where + ": the cursor steps back, and the next character overwrites the one before"); break;
+        case 10: note(event.fileLine, "line feed at " + where + ": the line goes on one row lower, in the same column, and the rest of the page moves down a row"); break;
+        }
+    }
+}
+
+void DocumentChecker::checkMarker(const LineEvent& event) {
+    std::string_view text = event.text.view();
+    if (text != "~MARK~") styleSet = true;
+    if (text == "~MARK~" && event.markCount > KeyedMarks) {
+        note(event.fileLine, "mark " + std::to_string(event.markCount) + ": no key reaches it, the digit keys reach marks 1 to 9");
+    }
+    if (isBegin(text)) {
+        if (!openSections.empty()) {
+            const auto& [outerLine, outerMarker] = openSections.back();
+            note(event.fileLine, std::string(text) + " inside the " + outerMarker + " section begun on line " +
+                                     std::to_string(outerLine) + ": sections do not nest, so " + styleName(event.savedBefore) +
+                                     " from before line " + std::to_string(outerLine) + " is lost, and the end markers bring back " +
+                                     styleName(event.styleBefore));
+        }
+        openSections.emplace_back(event.fileLine, text);
+    } else if (isEnd(text)) {
+        if (openSections.empty()) {
+            note(event.fileLine, std::string(text) + " ends no section: it brings back " + styleName(event.savedBefore));
+        } else {
+            openSections.pop_back();
+        }
+    }
+}
+
+void DocumentChecker::checkUnknownMarker(const LineEvent& event) {
+    note(event.fileLine, quoted(event.text.view()) + " begins with ~ but is no marker: it is hidden and does nothing" +
+                             resemblance(event.text.view()));
+}
+
+void DocumentChecker::endedAtCtrlZ(int fileLine, std::size_t bytesAfter) {
+    if (bytesAfter == 0) return;
+    note(fileLine, "Ctrl-Z (byte 26) ends the text here: the " + std::to_string(bytesAfter) + " bytes after it are not read");
+}
+
+std::vector<Diagnostic> DocumentChecker::diagnostics(const Reading& reading) const {
+    std::vector<Diagnostic> all = found;
+    if (invisibleLines > 0) {
+        std::string count = invisibleLines == 1 ? "a line" : std::to_string(invisibleLines) + " lines";
+        all.push_back({firstInvisibleLine, true,
+                       count + " drawn in colour 0 (black), which does not show on the black screen" +
+                           (invisibleBeforeAnyStyle ? ": start the document with a colour marker such as ~F7~" : "")});
+    }
+    if (unreadLines > 0) {
+        all.push_back({firstUnreadLine, true,
+                       "Velor keeps 499 lines: the " + std::to_string(unreadLines) + " lines from here on are never read"});
+    }
+    if (reading.unixLineEnds) all.push_back({1, false, "the file has no CR: each LF ends a line (Unix line ends)"});
+    if (reading.utf8) all.push_back({1, false, "read as UTF-8; characters code page 437 lacks show as \"?\""});
+    std::stable_sort(all.begin(), all.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    return all;
+}
+
+std::string diagnosticLine(const std::string& file, const Diagnostic& diagnostic) {
+    return file + ":" + std::to_string(diagnostic.line) + ": " + (diagnostic.warning ? "warning: " : "note: ") +
+           diagnostic.message;
+}

@@ -1,0 +1,82 @@
+#include "author/exportDocument.hpp"
+
+#include "document/loadDocument.hpp"
+#include "support/DocumentChecks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// Every style, a mark, and each byte that acts on the screen.
+const std::string sample =
+    "~F14~\r\nYellow <b>\r\n~MARK~\r\n~CHARTBEGIN~\r\n^ Heading\r\n0123456789012345678901234567890123456789\r\n"
+    "~CHARTEND~\r\n~DESBEGIN~\r\nTerm           description\r\n~DESEND~\r\n~DISBEGIN~\r\n" +
+    std::string(44, 'A') + "BBB\r\n~DISEND~\r\n~ONE~\r\nWhite, grey\r\n~F7~\r\nbell\a here, back\b\bXX, feed\nnext, tab\t!\r\n";
+
+std::string exported(const std::string& bytes, ExportFormat format) {
+    auto document = std::make_unique<Document>();
+    StringSource source(bytes);
+    EXPECT_FALSE(readDocument(source, *document));
+    std::string out;
+    exportDocument(*document, format, "guide <1>", out);
+    return out;
+}
+
+TEST(ExportDocument, TextIsWhatTheViewerShowsWithoutColour) {
+    EXPECT_EQ(exported(sample, ExportFormat::Text),
+              "Yellow <b>\n"
+              "^ Heading\n"
+              "0123456789012345678901234567890123456789\n"
+              "Term           description\n" +
+                  std::string(44, 'A') + "BBB\n"
+                  "White, grey\n"
+                  "bell here, baXX, feed\n"
+                  "                     next, tab\xe2\x97\x8b!\n");
+}
+
+TEST(ExportDocument, AnsiColoursEachRunOnBlack) {
+    EXPECT_EQ(exported(sample, ExportFormat::Ansi),
+              "\x1b[0;93;40mYellow <b>\x1b[0m\n"
+              "\x1b[0;35;40m^ Heading\x1b[0m\n"
+              "\x1b[0;31;40m0123456789012345678901234567890123\x1b[0;34;40m456789\x1b[0m\n"
+              "\x1b[0;31;40mTerm           \x1b[0;94;40mdescription\x1b[0m\n"
+              "\x1b[0;32;40m" + std::string(44, 'A') + "\x1b[0;31;40mBBB\x1b[0m\n"
+              "\x1b[0;97;40mWhite, \x1b[0;90;40mgrey\x1b[0m\n"
+              "\x1b[0;37;40mbell here, baXX, feed\x1b[0m\n"
+              "\x1b[0;37;40m                     next, tab\xe2\x97\x8b!\x1b[0m\n");
+}
+
+TEST(ExportDocument, AnsiBlinksWhereTheStyleBlinks) {
+    // A plain style of 16 or more is drawn in its value AND 15, blinking:
+    // 21 is magenta.
+    Document document;
+    document.lines[1] = LineText{2, {'h', 'i'}};
+    document.styles[1] = 21;
+    document.endIndex = 2;
+    std::string out;
+    exportDocument(document, ExportFormat::Ansi, "", out);
+    EXPECT_EQ(out, "\x1b[0;5;35;40mhi\x1b[0m\n");
+}
+
+TEST(ExportDocument, HtmlEscapesEveryByteAndLinksTheMarks) {
+    std::string page = exported(sample + "~F12~\r\n<script>alert(1)</script> & \" '\r\n", ExportFormat::Html);
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(page.find("<title>guide &lt;1&gt;</title>"), std::string::npos);
+    EXPECT_EQ(page.find("<script"), std::string::npos) << "a document's bytes became markup";
+    EXPECT_NE(page.find("<span class=\"c12\">&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot; &#39;</span>"),
+              std::string::npos);
+    // The jump to mark 1 puts the line after the heading on the top row.
+    EXPECT_NE(page.find("<a href=\"#mark-1\">Mark 1</a>"), std::string::npos);
+    EXPECT_NE(page.find("<div class=\"line\"><a id=\"mark-1\"></a><span class=\"c4\">0123456789012345678901234567890123"
+                        "</span><span class=\"c1\">456789</span></div>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<span class=\"c14\">Yellow &lt;b&gt;</span>"), std::string::npos);
+    EXPECT_NE(page.find("@media (prefers-reduced-motion: reduce) { .blink { animation: none; } }"), std::string::npos);
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_EQ(page.find("http"), std::string::npos) << "the page needs nothing from outside";
+}
+
+}  // namespace
