@@ -1,5 +1,7 @@
 #include "terminal/PtySession.hpp"
 
+#include "codepage/Cp437.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,24 +20,6 @@
 #include <vterm.h>
 
 namespace {
-
-void appendUtf8(std::string& text, char32_t c) {
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 int colourIndex(const VTermColor& colour, bool isForeground) {
     if (isForeground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
@@ -267,6 +251,17 @@ int PtySession::cursorRow() const {
     VTermPos position{};
     vterm_state_get_cursorpos(vterm_obtain_state(emulator), &position);
     return position.row + 1;
+}
+
+std::string PtySession::handBackProblems() const {
+    termios now = lineSettings();
+    std::string problems;
+    if (now.c_lflag != original.c_lflag) problems += "local modes changed; ";
+    if (now.c_iflag != original.c_iflag) problems += "input modes changed; ";
+    if (now.c_oflag != original.c_oflag) problems += "output modes changed; ";
+    if (alternateScreen) problems += "left on the alternate screen; ";
+    if (!cursorShown) problems += "cursor hidden; ";
+    return problems;
 }
 
 termios PtySession::lineSettings() const {

@@ -85,6 +85,9 @@ public:
     termios lineSettings() const;
     /// The line settings the terminal had before the program started.
     const termios& originalLineSettings() const { return original; }
+    /// What the program left other than it found it: its modes, the screen,
+    /// the cursor. "" when nothing.
+    std::string handBackProblems() const;
 
 private:
     bool pump(std::chrono::milliseconds wait);

@@ -31,15 +31,6 @@ PtyOptions inFolder(const TempDirectory& folder) {
     return options;
 }
 
-void expectTerminalAsBefore(const PtySession& velor) {
-    termios now = velor.lineSettings();
-    const termios& before = velor.originalLineSettings();
-    EXPECT_EQ(now.c_lflag, before.c_lflag);
-    EXPECT_EQ(now.c_iflag, before.c_iflag);
-    EXPECT_EQ(now.c_oflag, before.c_oflag);
-    EXPECT_FALSE(velor.onAlternateScreen());
-    EXPECT_TRUE(velor.cursorVisible());
-}
 
 struct Interruption {
     const char* name;
@@ -76,7 +67,9 @@ TEST(Stopping, ADocumentThatNeverEndsOrNeverBeginsCanBeStopped) {
             EXPECT_EQ(velor.waitForExit(milliseconds(1000)), 255);
             EXPECT_LT(Clock::now() - interrupted, milliseconds(1000));
             EXPECT_EQ(velor.output().find('\x1b'), std::string::npos) << "drew: " << velor.output();
-            if (interruption.name != std::string("the terminal closed")) expectTerminalAsBefore(velor);
+            if (interruption.name != std::string("the terminal closed")) {
+                EXPECT_EQ(velor.handBackProblems(), "");
+            }
         }
     }
 }
@@ -108,7 +101,7 @@ TEST(Stopping, EverySignalThatEndsVelorHandsTheTerminalBack) {
         ASSERT_TRUE(velor.onAlternateScreen());
         c.send(velor);
         EXPECT_EQ(velor.waitForExit(), 128 + c.signal);
-        expectTerminalAsBefore(velor);
+        EXPECT_EQ(velor.handBackProblems(), "");
     }
 }
 
@@ -138,7 +131,7 @@ TEST(Stopping, KeysThatMustNotLockVelorUp) {
         ASSERT_TRUE(velor.waitForRow(1, "Thanks for using Velor.exe", milliseconds(1000)));
         EXPECT_LT(Clock::now() - pressed, milliseconds(500));
         EXPECT_EQ(velor.waitForExit(), 0);
-        expectTerminalAsBefore(velor);
+        EXPECT_EQ(velor.handBackProblems(), "");
     }
 }
 
@@ -175,6 +168,9 @@ TEST(Stopping, TheCopyOnTheMainScreenCostsAboutOnePage) {
 }
 
 TEST(Stopping, ATerminalSetUpFailureSaysWhy) {
+#ifdef VELOR_SANITIZE
+    GTEST_SKIP() << "the sanitizers' own checks need file descriptors that this test takes away";
+#endif
     TempDirectory folder;
     PtyOptions options = inFolder(folder);
     options.openFileLimit = 4;

@@ -130,15 +130,6 @@ TEST_F(TerminalBackendTest, UnknownKeySequencesDoNotQuit) {
     EXPECT_EQ(velor.waitForExit(), 0);
 }
 
-void expectTerminalRestored(const PtySession& velor) {
-    termios now = velor.lineSettings();
-    const termios& before = velor.originalLineSettings();
-    EXPECT_EQ(now.c_lflag, before.c_lflag);
-    EXPECT_EQ(now.c_iflag, before.c_iflag);
-    EXPECT_EQ(now.c_oflag, before.c_oflag);
-    EXPECT_FALSE(velor.onAlternateScreen());
-    EXPECT_TRUE(velor.cursorVisible());
-}
 
 TEST_F(TerminalBackendTest, BreakAndSignalsEndWith255AndRestoreTheTerminal) {
     struct Case {
@@ -157,7 +148,7 @@ TEST_F(TerminalBackendTest, BreakAndSignalsEndWith255AndRestoreTheTerminal) {
         ASSERT_TRUE(velor.waitForRow(25, statusLine));
         c.interrupt(velor);
         EXPECT_EQ(velor.waitForExit(), 255);
-        expectTerminalRestored(velor);
+        EXPECT_EQ(velor.handBackProblems(), "");
         // "^C" went out at column 80 of row 25 and wrapped: the last screen
         // stays on the main screen, scrolled up twice.
         EXPECT_EQ(velor.row(23), statusLine + "^");
@@ -171,7 +162,7 @@ TEST_F(TerminalBackendTest, EscEndsTheProgramWithTheTerminalRestored) {
     ASSERT_TRUE(velor.waitForRow(25, statusLine));
     velor.send("\x1b");
     EXPECT_EQ(velor.waitForExit(), 0);
-    expectTerminalRestored(velor);
+    EXPECT_EQ(velor.handBackProblems(), "");
 }
 
 TEST_F(TerminalBackendTest, ABellInTheTextRingsTheTerminal) {
