@@ -7,6 +7,8 @@
 
 #include "terminal/PtySession.hpp"
 
+#include "display/drawPage.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +21,7 @@
 namespace {
 
 constexpr double TargetCpuShare = 0.01;
-const std::string statusLine = "Key: <num> - goto mark #<num>  <Up,Down,etc..> - move in document  <esc> - Quit";
+const std::string statusLine(statusText);
 
 struct Usage {
     long ticks;

@@ -16,9 +16,11 @@ inline constexpr std::string_view statusText =
 /// Draws rows 1 to 24 from slot `topIndex` + 1 on, each line in the colours of
 /// its style, then the status line. Rows keep the background in force; the page
 /// ends with foreground 7 on background 0 and the cursor in column 80 of row 25.
+/// Can end the program (break), as every console write can.
 void drawPage(Console& console, const Document& document, std::int16_t topIndex);
 
-/// The key help in light grey on blue, leaving background 0 in force.
+/// The key help in light grey on blue, leaving background 0 in force. Can end
+/// the program (break).
 void drawStatusLine(Console& console);
 
 /// Writes `text` at the cursor run by run, each in the colour its `style`

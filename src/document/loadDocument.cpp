@@ -13,6 +13,7 @@ constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 constexpr char EndOfText = '\x1a';  // Ctrl-Z: the text ends here, wherever it stands.
 constexpr char MarkerLead = '~';
+constexpr LineStyle LinuxStartStyle = 7;
 
 // The reader's buffer. It lives outside the stack: a stack frame this large is
 // probed page by page, so that all of it would take memory, even for a small
@@ -344,7 +345,11 @@ std::optional<FileFailure> readOnePass(ByteSource& source, Document& document, c
                                        LoadObserver* observer, PassFacts& facts) {
     Utf8ToCp437 transcoded(source);
     LineReader reader(reading.utf8 ? static_cast<ByteSource&>(transcoded) : source, reading);
-    LoaderStyles styles;
+    // A PC document begins in colour 0, black, until its first marker. A
+    // document written on Linux is more often plain text than marked up:
+    // it begins in light grey, so that it shows.
+    LineStyle first = reading.unixLineEnds || reading.utf8 ? LinuxStartStyle : 0;
+    LoaderStyles styles{first, first};
     int marksSeen = 0;
     document.endIndex = 1;
     document.marks[document.markCount] = 0;

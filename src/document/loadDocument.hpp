@@ -23,7 +23,8 @@ struct DocumentSource {
 };
 
 /// How the bytes of a document are read. The PC's reading: a CR, or CR LF,
-/// ends a line, and each byte is a character of code page 437.
+/// ends a line, and each byte is a character of code page 437. In either
+/// Linux reading, the lines before the first marker are light grey, not black.
 struct Reading {
     /// An LF ends a line (a document without any CR, written on Linux).
     bool unixLineEnds = false;

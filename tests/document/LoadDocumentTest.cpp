@@ -194,6 +194,8 @@ TEST(LoadDocument, ChoosesTheReadingTheDocumentWasWrittenIn) {
         {"code page 437 with CR LF", "~F7~\r\nCaf\x82 \xc9\xcd\xbb\r\n", Pc, {"7|Caf\x82 \xc9\xcd\xbb"}},
         {"plain ASCII with CR LF", "~F7~\r\nplain\r\n", Pc, {"7|plain"}},
         {"Unix line ends", "~F7~\nplain\n", Unix, {"7|plain"}},
+        {"plain text written on Linux shows, in light grey", "one\ntwo\n", Unix, {"7|one", "7|two"}},
+        {"a PC document begins in black", "one\r\ntwo\r\n", Pc, {"0|one", "0|two"}},
         {"Unix line ends, code page 437", "~F7~\nCaf\x82\n", Unix, {"7|Caf\x82"}},
         {"UTF-8 with Unix line ends", "~F7~\nCaf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n", UnixUtf8,
          {"7|Caf\x82 \xc9\xcd\xbb"}},

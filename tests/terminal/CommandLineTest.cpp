@@ -4,6 +4,8 @@
 
 #include "terminal/PtySession.hpp"
 
+#include "display/drawPage.hpp"
+
 #include "support/DocumentChecks.hpp"
 #include "support/TempDirectory.hpp"
 
@@ -17,7 +19,7 @@
 
 namespace {
 
-const std::string statusLine = "Key: <num> - goto mark #<num>  <Up,Down,etc..> - move in document  <esc> - Quit";
+const std::string statusLine(statusText);
 const std::string tryHelp = "Try 'velor --help' for more information.\n";
 
 // What needs no terminal answers without one, over pipes, in a session

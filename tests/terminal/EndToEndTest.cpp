@@ -3,6 +3,8 @@
 
 #include "terminal/PtySession.hpp"
 
+#include "display/drawPage.hpp"
+
 #include "support/TempDirectory.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@
 
 namespace {
 
-const std::string statusLine = "Key: <num> - goto mark #<num>  <Up,Down,etc..> - move in document  <esc> - Quit";
+const std::string statusLine(statusText);
 
 std::string sampleDocument() {
     std::ifstream file(VELOR_SAMPLE, std::ios::binary);

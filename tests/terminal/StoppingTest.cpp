@@ -5,6 +5,8 @@
 
 #include "terminal/PtySession.hpp"
 
+#include "display/drawPage.hpp"
+
 #include "support/DocumentChecks.hpp"
 #include "support/TempDirectory.hpp"
 
@@ -23,7 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-const std::string statusLine = "Key: <num> - goto mark #<num>  <Up,Down,etc..> - move in document  <esc> - Quit";
+const std::string statusLine(statusText);
 
 PtyOptions inFolder(const TempDirectory& folder) {
     PtyOptions options;

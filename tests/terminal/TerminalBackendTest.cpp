@@ -4,6 +4,8 @@
 
 #include "terminal/PtySession.hpp"
 
+#include "display/drawPage.hpp"
+
 #include "support/DocumentChecks.hpp"
 #include "support/TempDirectory.hpp"
 
@@ -20,7 +22,7 @@
 
 namespace {
 
-const std::string statusLine = "Key: <num> - goto mark #<num>  <Up,Down,etc..> - move in document  <esc> - Quit";
+const std::string statusLine(statusText);
 
 class TerminalBackendTest : public testing::Test {
 protected:
@@ -87,6 +89,63 @@ TEST_F(TerminalBackendTest, LineDrawingSetInAnAsciiLocale) {
     EXPECT_EQ(velor.waitForExit(), 255);
     EXPECT_EQ(velor.row(1), "┌─┐ ? ? ? ? ? ?");
     EXPECT_EQ(velor.cell(1, 1).foreground, 7);
+}
+
+// The same screen on every kind of terminal Velor is meant for: the colours
+// as each can show them, the glyphs, a move, and the farewell.
+TEST_F(TerminalBackendTest, TheSameScreenOnEachKindOfTerminal) {
+    enum Colours { Sixteen, Eight, None };
+    struct Case {
+        const char* term;
+        const char* locale;
+        Colours colours;
+        const char* glyphs;
+    };
+    const Case cases[] = {
+        {"xterm-256color", "C.UTF-8", Sixteen, "╔═╗ ☺ ○ ← ⌂ é ß"},
+        {"tmux-256color", "C.UTF-8", Sixteen, "╔═╗ ☺ ○ ← ⌂ é ß"},
+        {"xterm", "C.UTF-8", Eight, "╔═╗ ☺ ○ ← ⌂ é ß"},
+        {"screen", "C.UTF-8", Eight, "╔═╗ ☺ ○ ← ⌂ é ß"},
+        {"linux", "C", Eight, "┌─┐ ? ? ? ? ? ?"},
+        {"vt100", "C", None, "┌─┐ ? ? ? ? ? ?"},
+        {"xterm-mono", "C.UTF-8", None, "╔═╗ ☺ ○ ← ⌂ é ß"},
+    };
+    std::string document = glyphDocument + "~F7~\r\n";
+    for (int line = 4; line <= 60; ++line) document += "line " + std::to_string(line) + "\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        directory.write("zun1995.dat", document);
+        PtySession velor(VELOR_PROGRAM, options(c.term, c.locale));
+        ASSERT_TRUE(velor.waitForRow(25, statusLine)) << velor.dump();
+        EXPECT_EQ(velor.row(1), "Ab");
+        EXPECT_EQ(velor.row(3), c.glyphs);
+        ScreenCell yellow = velor.cell(1, 1);
+        ScreenCell bar = velor.cell(1, 25);
+        switch (c.colours) {
+        case Sixteen:
+            EXPECT_EQ(yellow.foreground, 11);
+            EXPECT_EQ(bar.background, 4);
+            break;
+        case Eight:
+            EXPECT_EQ(yellow.foreground, 3);
+            EXPECT_TRUE(yellow.bold);
+            EXPECT_EQ(bar.background, 4);
+            break;
+        case None:
+            EXPECT_TRUE(yellow.bold);
+            EXPECT_TRUE(bar.reverse);
+            break;
+        }
+        velor.send("\x1b[B");
+        ASSERT_TRUE(velor.waitForRow(2, c.glyphs)) << velor.dump();
+        velor.send("\x1b[6~");
+        ASSERT_TRUE(velor.waitForRow(1, "line 26")) << velor.dump();
+        velor.send("\x1b");
+        EXPECT_EQ(velor.waitForExit(), 0);
+        EXPECT_EQ(velor.row(1), "Thanks for using Velor.exe");
+        EXPECT_EQ(velor.cursorRow(), 6);
+        EXPECT_EQ(velor.handBackProblems(), "");
+    }
 }
 
 TEST_F(TerminalBackendTest, KeysAsXtermAndTheLinuxConsoleSendThem) {
