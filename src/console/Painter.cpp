@@ -174,19 +174,26 @@ std::string Stroke::horizontalMove(int fromColumn, int column) const {
     return best;
 }
 
+// Any cursor address takes four bytes at least (ESC, a letter, two
+// coordinates): a relative move no longer than this needs no comparing.
+constexpr std::size_t ShortestAddress = 4;
+
 std::string Stroke::shortestMove(int row, int column) const {
     const Painter::Pen& pen = state.pen;
+    std::string relative;
+    bool relativeFound = false;
+    if (pen.row != 0 && pen.column != 0) {
+        std::string vertical = verticalMove(row);
+        std::string horizontal = horizontalMove(pen.column, column);
+        relativeFound = (row == pen.row || !vertical.empty()) && (column == pen.column || !horizontal.empty());
+        relative = vertical + horizontal;
+        if (relativeFound && relative.size() < ShortestAddress) return relative;
+    }
     std::string best = painter.filled(terminal().cursorAddress, row - 1, column - 1);
     if (row == 1 && column == 1 && !terminal().cursorHome.empty() && terminal().cursorHome.size() < best.size()) {
         best = terminal().cursorHome;
     }
-    if (pen.row == 0 || pen.column == 0) return best;
-    std::string vertical = verticalMove(row);
-    if (row != pen.row && vertical.empty()) return best;
-    std::string horizontal = horizontalMove(pen.column, column);
-    if (column != pen.column && horizontal.empty()) return best;
-    std::string relative = vertical + horizontal;
-    return relative.size() < best.size() ? relative : best;
+    return relativeFound && relative.size() < best.size() ? relative : best;
 }
 
 // Anywhere on `row`: where the cursor's column, or column 1, is nearest.
@@ -447,8 +454,9 @@ void Painter::forgetScreen() {
 }
 
 const std::string& Painter::filled(const std::string& pattern, int first, int second) const {
-    std::size_t slot = (std::hash<const void*>{}(&pattern) + static_cast<std::size_t>(first) * 81 + static_cast<std::size_t>(second)) %
-                       filledSequences.size();
+    auto key = reinterpret_cast<std::uintptr_t>(&pattern) * 0x9E3779B97F4A7C15ull +
+               static_cast<std::uintptr_t>(first) * 0xC2B2AE3D27D4EB4Full + static_cast<std::uintptr_t>(second);
+    std::size_t slot = (key ^ (key >> 29)) % filledSequences.size();
     FilledSequence& sequence = filledSequences[slot];
     if (sequence.pattern != &pattern || sequence.first != first || sequence.second != second) {
         sequence = {&pattern, first, second, expandSequence(pattern, first, second)};
@@ -563,12 +571,19 @@ void Painter::paintFrame(const ScreenModel& screen, std::string& out) {
         int bestShift = 0;
         int bestKept = 0;
         for (int row = top; row <= bottom; ++row) bestKept += same(row, row);
-        for (int shift = top - bottom; shift <= bottom - top; ++shift) {
-            int kept = 0;
-            for (int row = top; row <= bottom; ++row) kept += shift != 0 && row + shift >= top && row + shift <= bottom && same(row + shift, row);
-            if (kept > bestKept) {
-                bestKept = kept;
-                bestShift = shift;
+        // Shifts from the smallest on: a shift of s keeps at most all rows
+        // but s, so once one keeps that many, no larger shift can do better.
+        int rows = bottom - top + 1;
+        for (int distance = 1; distance < rows && bestKept < rows - distance; ++distance) {
+            for (int shift : {distance, -distance}) {
+                int kept = 0;
+                for (int row = std::max(top, top - shift); row <= std::min(bottom, bottom - shift); ++row) {
+                    kept += same(row + shift, row);
+                }
+                if (kept > bestKept) {
+                    bestKept = kept;
+                    bestShift = shift;
+                }
             }
         }
         if (bestShift != 0) {

@@ -150,6 +150,6 @@ private:
         int second = 0;
         std::string bytes;
     };
-    mutable std::array<FilledSequence, 128> filledSequences;
+    mutable std::array<FilledSequence, 256> filledSequences;
     std::array<bool, 256> blankBytes;
 };

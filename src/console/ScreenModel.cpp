@@ -1,6 +1,8 @@
 #include "console/ScreenModel.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 namespace {
 constexpr std::uint8_t Bell = 7;
@@ -51,19 +53,24 @@ void ScreenModel::putByte(std::uint8_t byte) {
 // As putByte for each byte; the plain characters that fit in the row before
 // its last column go straight into the cells.
 void ScreenModel::putBytes(std::string_view bytes) {
-    auto actsOnCursor = [](std::uint8_t byte) {
-        return byte == Bell || byte == Backspace || byte == LineFeed || byte == CarriageReturn;
-    };
-    std::size_t next = 0;
-    while (next < bytes.size()) {
+    static constexpr auto actsOnCursor = [] {
+        std::array<bool, 256> acts{};
+        for (std::uint8_t byte : {Bell, Backspace, LineFeed, CarriageReturn}) acts[byte] = true;
+        return acts;
+    }();
+    const auto* next = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto* end = next + bytes.size();
+    while (next != end) {
         Cell written = blank();
-        Cell* rowCells = &cells[index(1, row)];
-        for (; next < bytes.size() && column < Columns; ++next, ++column) {
-            written.byte = static_cast<std::uint8_t>(bytes[next]);
-            if (actsOnCursor(written.byte)) break;
-            rowCells[column - 1] = written;
+        Cell* cell = &cells[index(column, row)];
+        const auto* rowEnd = next + std::min<std::ptrdiff_t>(end - next, Columns - column);
+        const auto* start = next;
+        for (; next != rowEnd && !actsOnCursor[*next]; ++next, ++cell) {
+            written.byte = *next;
+            *cell = written;
         }
-        if (next < bytes.size()) putByte(static_cast<std::uint8_t>(bytes[next++]));
+        column += static_cast<int>(next - start);
+        if (next != end) putByte(*next++);
     }
 }
 

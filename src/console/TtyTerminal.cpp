@@ -176,17 +176,21 @@ void TtyTerminal::send(std::string_view bytes) {
 // while it sleeps. False when nothing came.
 bool TtyTerminal::readInput(int timeoutMilliseconds) {
     if (hungUp) return false;
-    sigset_t waking = wakingSignals();
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &waking, &previous);
-    bool signalled = breakRequested() || signalWaiting();
     pollfd terminal{tty, POLLIN, 0};
     int ready = 0;
-    if (!signalled) {
-        timespec limit{timeoutMilliseconds / 1000, (timeoutMilliseconds % 1000) * 1000000L};
-        ready = ppoll(&terminal, 1, timeoutMilliseconds == WaitForever ? nullptr : &limit, &previous);
+    if (timeoutMilliseconds == 0) {
+        // A look without a sleep: no signal can be slept through.
+        ready = breakRequested() || signalWaiting() ? 0 : poll(&terminal, 1, 0);
+    } else {
+        sigset_t waking = wakingSignals();
+        sigset_t previous;
+        pthread_sigmask(SIG_BLOCK, &waking, &previous);
+        if (!breakRequested() && !signalWaiting()) {
+            timespec limit{timeoutMilliseconds / 1000, (timeoutMilliseconds % 1000) * 1000000L};
+            ready = ppoll(&terminal, 1, timeoutMilliseconds == WaitForever ? nullptr : &limit, &previous);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (ready <= 0) return false;
     char bytes[4096];
     ssize_t count = (terminal.revents & POLLIN) ? ::read(tty, bytes, sizeof bytes) : 0;
