@@ -8,13 +8,10 @@
 
 namespace {
 
-// One document for the run, outside the stack.
-Document document;
-
 // Loads the document; where it cannot be read, says why as Linux programs
 // do. The PC's code, or 0 when it was read.
 int load(const DocumentSource& source, Reading& reading, LoadObserver* observer = nullptr) {
-    std::optional<FileFailure> failure = loadDocument(source, document, reading, nullptr, observer);
+    std::optional<FileFailure> failure = loadDocument(source, programDocument(), reading, nullptr, observer);
     if (!failure) return 0;
     std::fprintf(stderr, "velor: %s: %s\n", source.path, std::strerror(failure->systemError));
     return failure->code;
@@ -36,6 +33,7 @@ int checkCommand(const DocumentSource& source) {
         warnings += diagnostic.warning;
     }
     std::fflush(stdout);
+    const Document& document = programDocument();
     std::string counted = " (" + count(document.endIndex - 1, "line") + ", " + count(document.markCount, "mark") + ")";
     std::string verdict = warnings == 0 ? "no warnings" : count(warnings, "warning");
     std::fprintf(stderr, "velor: %s: %s%s\n", source.path, verdict.c_str(), counted.c_str());
@@ -46,7 +44,7 @@ int exportCommand(const DocumentSource& source, ExportFormat format) {
     Reading reading;
     if (int code = load(source, reading)) return code;
     std::string out;
-    exportDocument(document, format, source.path, out);
+    exportDocument(programDocument(), format, source.path, out);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

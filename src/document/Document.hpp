@@ -39,3 +39,8 @@ struct Document {
     /// The slot after the last stored line: the number of stored lines plus 1.
     std::int16_t endIndex = 1;
 };
+
+/// The program's one document, filled once and only read afterwards. It
+/// lives outside the stack, and its memory is taken only as far as a
+/// document fills it.
+Document& programDocument();

@@ -327,7 +327,7 @@ namespace {
 // Reads the whole text of `source` to tell whether it is UTF-8.
 std::optional<FileFailure> checkUtf8(ByteSource& source, Utf8Check& check) {
     while (!check.ended) {
-        ReadResult result = source.read(readBuffer);
+        ReadResult result = source.read(std::span(readBuffer).first(LineRead));
         if (result.failure) return result.failure;
         if (result.count == 0) break;
         check.check(std::string_view(readBuffer.data(), result.count));
@@ -416,6 +416,11 @@ std::optional<FileFailure> readAgain(DocumentFile& file, Document& document, con
 }
 
 }  // namespace
+
+Document& programDocument() {
+    static Document document;
+    return document;
+}
 
 const std::vector<std::string_view>& markerTexts() {
     static const std::vector<std::string_view> texts = [] {

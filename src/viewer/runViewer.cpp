@@ -65,9 +65,7 @@ void sayGoodbye(Console& console) {
 }  // namespace
 
 void runViewer(Console& console, const DocumentSource& source) {
-    // One document for the whole run, outside the stack: its memory is taken
-    // only as far as the document fills it.
-    static Document document;
+    Document& document = programDocument();
     console.setForeground(LightGrey);
     ViewerState state;
     state.pagerKeys = source.kind != DocumentSource::Kind::DefaultFile;
