@@ -1,6 +1,7 @@
-// Loads arbitrary bytes and checks what the loader promises of every document:
-// the invariants of its tables, and the same document whatever the size of
-// the reads the bytes arrive in.
+// Loads arbitrary bytes in each reading (the PC's, Unix line ends, UTF-8,
+// both) and checks what the loader promises of every document: the
+// invariants of its tables, and the same document whatever the size of the
+// reads the bytes arrive in (UTF-8 characters cut between reads included).
 
 #include "document/loadDocument.hpp"
 #include "support/DocumentChecks.hpp"
@@ -16,10 +17,10 @@ namespace {
     std::abort();
 }
 
-std::unique_ptr<Document> load(std::string_view bytes, std::size_t chunk) {
+std::unique_ptr<Document> load(std::string_view bytes, std::size_t chunk, const Reading& reading) {
     auto document = std::make_unique<Document>();
     StringSource source(bytes, chunk);
-    if (readDocument(source, *document)) fail("a string source", "reported a failure");
+    if (readDocument(source, *document, reading)) fail("a string source", "reported a failure");
     return document;
 }
 
@@ -27,13 +28,15 @@ std::unique_ptr<Document> load(std::string_view bytes, std::size_t chunk) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    auto whole = load(bytes, SIZE_MAX);
-    std::string problem = invariantProblem(*whole);
-    if (!problem.empty()) fail("invariant broken", problem);
+    for (Reading reading : {Reading{false, false}, Reading{true, false}, Reading{false, true}, Reading{true, true}}) {
+        auto whole = load(bytes, SIZE_MAX, reading);
+        std::string problem = invariantProblem(*whole, reading);
+        if (!problem.empty()) fail("invariant broken", problem);
 
-    auto chunked = load(bytes, 1 + size % 7);
-    if (storedLines(*whole) != storedLines(*chunked) || recordedMarks(*whole) != recordedMarks(*chunked)) {
-        fail("reading in chunks", "gave another document");
+        auto chunked = load(bytes, 1 + size % 7, reading);
+        if (storedLines(*whole) != storedLines(*chunked) || recordedMarks(*whole) != recordedMarks(*chunked)) {
+            fail("reading in chunks", "gave another document");
+        }
     }
     return 0;
 }

@@ -31,14 +31,15 @@ std::vector<int> recordedMarks(const Document& document) {
     return {document.marks.begin() + 1, document.marks.begin() + 1 + document.markCount};
 }
 
-std::string invariantProblem(const Document& document) {
+std::string invariantProblem(const Document& document, const Reading& reading) {
     if (document.endIndex < 1 || document.endIndex > SlotCount) return "endIndex out of range";
     if (document.markCount < 0 || document.markCount > MarkCapacity) return "markCount out of range";
     if (document.marks[0] != 0) return "mark 0 is not 0";
     for (int slot = 1; slot <= SlotCount; ++slot) {
         const LineText& line = document.lines[slot];
         if (line.length > LineCapacity) return "line " + std::to_string(slot) + " too long";
-        if (line.view().find_first_of("\r\x1a") != std::string_view::npos) return "CR or 26 stored";
+        const char* breaks = reading.unixLineEnds ? "\n\x1a" : "\r\x1a";
+        if (line.view().find_first_of(std::string_view(breaks, 2)) != std::string_view::npos) return "line break or 26 stored";
         if (document.styles[slot] > 19) return "style out of range";
         if (slot >= document.endIndex && (line.length != 0 || document.styles[slot] != 0)) {
             return "slot " + std::to_string(slot) + " after the document is not empty";

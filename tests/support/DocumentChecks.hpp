@@ -2,6 +2,7 @@
 
 #include "document/ByteSource.hpp"
 #include "document/Document.hpp"
+#include "document/loadDocument.hpp"
 
 #include <cstdint>
 #include <initializer_list>
@@ -31,6 +32,7 @@ std::vector<std::string> storedLines(const Document& document);
 std::vector<int> recordedMarks(const Document& document);
 
 /// What is wrong with a loaded document, or "" when every invariant holds:
-/// endIndex 1 to 500, lines of at most 80 bytes without CR or 26, empty slots
-/// from endIndex on, marks rising within 1 to endIndex, styles 0 to 19.
-std::string invariantProblem(const Document& document);
+/// endIndex 1 to 500, lines of at most 80 bytes without their line break
+/// (CR, or LF in the Unix reading) or 26, empty slots from endIndex on, marks
+/// rising within 1 to endIndex, styles 0 to 19.
+std::string invariantProblem(const Document& document, const Reading& reading = {});
