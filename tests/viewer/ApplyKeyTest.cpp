@@ -1,6 +1,6 @@
 #include "viewer/ViewerState.hpp"
 
-#include "console/KeyCodes.hpp"
+#include "support/Keys.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +18,7 @@ std::unique_ptr<Document> documentOf(int lines, std::vector<std::int16_t> marks 
     return document;
 }
 
-constexpr ConsoleKey Up{KeyExtended, ScanUp};
-constexpr ConsoleKey Down{KeyExtended, ScanDown};
-constexpr ConsoleKey PgUp{KeyExtended, ScanPgUp};
-constexpr ConsoleKey PgDn{KeyExtended, ScanPgDn};
-constexpr ConsoleKey Home{KeyExtended, ScanHome};
-constexpr ConsoleKey End{KeyExtended, ScanEnd};
-constexpr ConsoleKey Left{KeyExtended, ScanLeft};
-constexpr ConsoleKey Esc{KeyEsc};
-
-constexpr ConsoleKey character(char c) { return ConsoleKey{static_cast<std::uint8_t>(c)}; }
+using namespace keys;
 
 struct KeyCase {
     const char* name;

@@ -3,6 +3,7 @@
 #include "display/drawPage.hpp"
 #include "support/DocumentChecks.hpp"
 #include "support/FakeTerminal.hpp"
+#include "support/Keys.hpp"
 #include "support/ScreenRows.hpp"
 #include "support/TempDirectory.hpp"
 
@@ -12,13 +13,7 @@
 
 namespace {
 
-constexpr ConsoleKey Up{KeyExtended, ScanUp};
-constexpr ConsoleKey Down{KeyExtended, ScanDown};
-constexpr ConsoleKey PgUp{KeyExtended, ScanPgUp};
-constexpr ConsoleKey PgDn{KeyExtended, ScanPgDn};
-constexpr ConsoleKey Home{KeyExtended, ScanHome};
-constexpr ConsoleKey End{KeyExtended, ScanEnd};
-constexpr ConsoleKey Esc{KeyEsc};
+using namespace keys;
 
 class RunViewerTest : public testing::Test {
 protected:
