@@ -256,6 +256,8 @@ void TtyTerminal::actOnSignals() {
     }
     if (takeResized() || returned) {
         updateSize();
+        // What a dying signal sends resets the scroll region to the new size.
+        armTerminalRestore(tty, originalModes, leaveScreenSequence());
         painter.forget();
         repaint();
     }
