@@ -2,6 +2,7 @@
 
 #include "author/renderLine.hpp"
 #include "codepage/Cp437.hpp"
+#include "console/TerminalColours.hpp"
 
 #include <array>
 #include <vector>
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr int Bright = 8;
-constexpr std::array<int, 8> ansiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The PC's sixteen colours as its screen showed them.
 constexpr std::array<const char*, 16> pcColourValues = {
@@ -33,10 +33,10 @@ void appendAnsi(std::string& out, const ExportedRow& row) {
     const Cell* look = nullptr;
     for (const Cell& cell : row) {
         if (!look || (!blank(cell) && (cell.foreground != look->foreground || cell.blink != look->blink))) {
-            int ansi = ansiOfPc[cell.foreground % Bright];
+            int ansi = ansiColour(cell.foreground);
             out += "\x1b[0;";
             if (cell.blink) out += "5;";
-            out += std::to_string((cell.foreground >= Bright ? 90 : 30) + ansi) + ";40m";
+            out += std::to_string(ansi >= Bright ? 90 + ansi - Bright : 30 + ansi) + ";40m";
             look = &cell;
         }
         appendGlyph(out, cell.byte);

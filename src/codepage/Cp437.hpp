@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ struct NarrowGlyph {
 /// Printable ASCII shows as is, box drawing and shading through the line-drawing
 /// set (double lines as single ones), anything else as "?".
 NarrowGlyph narrowGlyph(std::uint8_t byte);
+
+/// How many bytes the UTF-8 character that `lead` begins takes: 1 for ASCII,
+/// 2 to 4 for a lead byte, 0 for a byte that begins no character.
+std::size_t utf8Length(unsigned char lead);
 
 /// Appends `character` to `text` in UTF-8.
 void appendUtf8(std::string& text, char32_t character);

@@ -55,14 +55,6 @@ std::size_t sequenceLength(std::string_view input) {
     return 0;
 }
 
-// The length of the UTF-8 character that `lead` begins, 0 if none does.
-std::size_t utf8Length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
 }  // namespace
 
 KeyDecoder::Milliseconds escapeDelayFrom(const char* setting) {

@@ -84,10 +84,11 @@ termios viewingModes(termios modes) {
 TtyTerminal::TtyTerminal()
     : tty(openControllingTerminalInLocale()),
       description(describeTerminal()),
-      glyphs(glyphsFor(description, utf8Locale())),
+      unicode(utf8Locale()),
+      glyphs(glyphsFor(description, unicode)),
       colours(coloursOf(description)),
       painter(description, glyphs, colours),
-      decoder(description.keys, utf8Locale(), escapeDelayFrom(std::getenv("ESCDELAY"))) {
+      decoder(description.keys, unicode, escapeDelayFrom(std::getenv("ESCDELAY"))) {
     installSignalHandlers();
 }
 
@@ -99,11 +100,15 @@ void TtyTerminal::takeOver() {
     if (takenOver) return;
     takenOver = true;
     tcgetattr(tty, &originalModes);
-    termios modes = viewingModes(originalModes);
-    tcsetattr(tty, TCSADRAIN, &modes);
+    setViewingModes();
     handleSuspend(true);
     updateSize();
     enterScreen();
+}
+
+void TtyTerminal::setViewingModes() {
+    termios modes = viewingModes(originalModes);
+    tcsetattr(tty, TCSADRAIN, &modes);
 }
 
 // The full screen: the alternate screen, the keypad sending the strings
@@ -249,8 +254,7 @@ void TtyTerminal::actOnSignals() {
     if (returned) {
         // Stopped from outside (SIGSTOP): whoever ran meanwhile may have
         // changed the terminal's modes and screen.
-        termios modes = viewingModes(originalModes);
-        tcsetattr(tty, TCSADRAIN, &modes);
+        setViewingModes();
         enterScreen();
         painter.forget();
     }
@@ -278,8 +282,7 @@ void TtyTerminal::suspend() {
     handleSuspend(true);
     takeContinued();
     tcgetattr(tty, &originalModes);
-    termios modes = viewingModes(originalModes);
-    tcsetattr(tty, TCSADRAIN, &modes);
+    setViewingModes();
     enterScreen();
     updateSize();
     painter.forget();

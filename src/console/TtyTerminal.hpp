@@ -36,6 +36,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void takeOver();
+    void setViewingModes();
     void enterScreen();
     std::string leaveScreenSequence() const;
     std::string leaveScreen() const;
@@ -50,6 +51,7 @@ private:
 
     int tty = -1;
     TerminalDescription description;
+    bool unicode;  // a UTF-8 locale
     GlyphTable glyphs;
     ColourSupport colours;
     Painter painter;

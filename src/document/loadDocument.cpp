@@ -172,14 +172,6 @@ char cp437For(char32_t character) {
     return static_cast<char>(*byte);
 }
 
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 1;  // Not a lead byte: one "?".
-}
-
 // Turns the UTF-8 in `buffer`, after the bytes carried over from the last
 // read, into code page 437 in place; each character takes one byte, never more.
 ReadResult Utf8ToCp437::read(std::span<char> buffer) {
@@ -191,7 +183,7 @@ ReadResult Utf8ToCp437::read(std::span<char> buffer) {
     std::size_t out = 0;
     for (std::size_t at = 0; at < available;) {
         auto lead = static_cast<unsigned char>(buffer[at]);
-        std::size_t length = sequenceLength(lead);
+        std::size_t length = std::max<std::size_t>(utf8Length(lead), 1);  // Not a lead byte: one "?".
         if (at + length > available) {
             if (last) {
                 buffer[out++] = '?';  // A character cut off by the end of the file.
@@ -238,8 +230,9 @@ struct Utf8Check {
             }
             if (byte < 0x80) continue;
             beyondAscii = true;
-            continuations = static_cast<int>(sequenceLength(byte)) - 1;
-            if (continuations == 0) return fail();
+            std::size_t length = utf8Length(byte);
+            if (length < 2) return fail();
+            continuations = static_cast<int>(length) - 1;
             // No overlong forms, no surrogates, nothing past U+10FFFF.
             if (byte == 0xE0) low = 0xA0;
             if (byte == 0xED) high = 0x9F;
@@ -408,10 +401,15 @@ std::optional<FileFailure> openSource(DocumentFile& file, const DocumentSource& 
     return std::nullopt;
 }
 
-// Reads the document again from its start, in `reading`.
+// Reads the document again from its start, in `reading`. The tables are
+// emptied in place: a whole empty Document would be built on the stack.
 std::optional<FileFailure> readAgain(DocumentFile& file, Document& document, const Reading& reading,
                                      LoadObserver* observer, PassFacts& facts) {
-    document = Document{};
+    document.lines.fill(LineText{});
+    document.styles.fill(0);
+    document.marks.fill(0);
+    document.markCount = 0;
+    document.endIndex = 1;
     return readOnePass(file, document, reading, observer, facts);
 }
 
