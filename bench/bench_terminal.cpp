@@ -48,7 +48,9 @@ void writeDocument(const std::filesystem::path& path, bool sameLines) {
     std::ofstream file(path, std::ios::binary);
     file << "~F7~\r\n";
     for (int i = 1; i <= 99; ++i) {
-        file << (sameLines ? std::string("the same line, again and again") : "line " + std::to_string(i) + " of the document, with some words") << "\r\n";
+        file << (sameLines ? std::string("the same line, again and again")
+                           : "line " + std::to_string(i) + " of the document, with some words")
+             << "\r\n";
     }
 }
 
@@ -103,8 +105,9 @@ int main(int argc, char** argv) {
     std::printf("bytes to show the next page (PgDn) %6zu\n", nextPage);
     std::printf("bytes to scroll one line (Down)    %6zu\n", oneLine);
     std::printf("bytes to change one row (End)      %6zu\n", oneRow);
-    std::printf("CPU while waiting 5 s for a key    %6.3f s (%.2f %% of one core; target < %.0f %%: %s), %ld wake-ups\n",
-                cpuSeconds, cpuSeconds / 5 * 100, TargetCpuShare * 100,
-                cpuSeconds / 5 < TargetCpuShare ? "met" : "NOT MET", after.wakeUps - before.wakeUps);
+    std::printf(
+        "CPU while waiting 5 s for a key    %6.3f s (%.2f %% of one core; target < %.0f %%: %s), %ld wake-ups\n",
+        cpuSeconds, cpuSeconds / 5 * 100, TargetCpuShare * 100, cpuSeconds / 5 < TargetCpuShare ? "met" : "NOT MET",
+        after.wakeUps - before.wakeUps);
     std::printf("Esc to farewell on the screen      %6.1f ms (the escape delay is 25 ms)\n", escMilliseconds);
 }

@@ -60,8 +60,10 @@ int ansiForeground(int pc) {
 }
 
 std::string words(int seed, std::size_t length) {
+    // clang-format off
     static const char* vocabulary[] = {"steam", "valley", "quarry", "signal", "carriage", "timetable", "gauge",
                                        "summit", "station", "brake", "whistle", "platform", "engine", "water"};
+    // clang-format on
     std::string text;
     for (int i = seed; text.size() < length; ++i) text += std::string(vocabulary[(i * 7) % 14]) + " ";
     text.resize(length);
@@ -223,7 +225,8 @@ std::size_t floorBytes(const Snapshot& before, const Snapshot& after) {
     for (int row = 0; row < 25; ++row) {
         int from = row + bestShift;
         bool moved = row < 24 && from >= 0 && from < 24;
-        const std::vector<ScreenCell>& was = moved ? before.rows[from] : (row < 24 && bestShift != 0 ? empty : before.rows[row]);
+        const std::vector<ScreenCell>& was =
+            moved ? before.rows[from] : (row < 24 && bestShift != 0 ? empty : before.rows[row]);
         bytes += rowFloor(was, after.rows[row]);
     }
     return bytes > 0 ? bytes + after.parkBytes : 0;
@@ -315,7 +318,8 @@ RunFigures runOnce(const Program& program, const fs::path& folder, const std::ve
         session.waitForRow(1, firstColumn[key]);
     }
     session.settle(std::chrono::milliseconds(50));
-    figures.cpuMicrosecondsPerKey = static_cast<double>(cpuNanoseconds(session.processId()) - cpuBefore) / 1000.0 / CpuKeys;
+    figures.cpuMicrosecondsPerKey =
+        static_cast<double>(cpuNanoseconds(session.processId()) - cpuBefore) / 1000.0 / CpuKeys;
 
     long long idleCpu = cpuNanoseconds(session.processId());
     long long idleWakes = wakeUps(session.processId());
@@ -384,8 +388,9 @@ int main(int argc, char** argv) {
 
     Program velor{"velor", VELOR_PROGRAM, {}, [](const PtySession& s) { return s.row(25) == statusLine; }};
     std::string lineTwentyFour = firstColumn[23];
-    Program less{"less -R", "/usr/bin/less", {"-R", "document.ans"},
-                 [lineTwentyFour](const PtySession& s) { return s.row(24) == lineTwentyFour && !s.row(25).empty(); }};
+    Program less{"less -R", "/usr/bin/less", {"-R", "document.ans"}, [lineTwentyFour](const PtySession& s) {
+                     return s.row(24) == lineTwentyFour && !s.row(25).empty();
+                 }};
 
     std::vector<RunFigures> velorRuns;
     std::vector<RunFigures> lessRuns;
@@ -430,7 +435,8 @@ int main(int argc, char** argv) {
             ours.push_back(velorSet[run].*figure.value);
             theirs.push_back(lessSet[run].*figure.value);
             double lessValue = lessSet[run].*figure.value;
-            ratios.push_back(lessValue > 0 ? velorSet[run].*figure.value / lessValue : (velorSet[run].*figure.value > 0 ? 99 : 1));
+            ratios.push_back(lessValue > 0 ? velorSet[run].*figure.value / lessValue
+                                           : (velorSet[run].*figure.value > 0 ? 99 : 1));
             if (figure.floor) floors.push_back(velorSet[run].*figure.floor);
         }
         double ratio = median(ratios);
@@ -439,13 +445,13 @@ int main(int argc, char** argv) {
             double floor = median(floors);
             double overFloor = median(ours) / floor;
             met = met && overFloor <= 1.15;
-            std::printf("%-34s %10.0f %10.0f %12.2f %10.0f %12.2f  %s\n", figure.name, median(ours), median(theirs), ratio,
-                        floor, overFloor, met ? "yes" : "NO");
+            std::printf("%-34s %10.0f %10.0f %12.2f %10.0f %12.2f  %s\n", figure.name, median(ours), median(theirs),
+                        ratio, floor, overFloor, met ? "yes" : "NO");
         } else {
             bool idle = figure.value == &RunFigures::idleCpuMilliseconds || figure.value == &RunFigures::idleWakeUps;
             if (idle) met = median(ours) == 0;
-            std::printf("%-34s %10.1f %10.1f %12.2f %10s %12s  %s\n", figure.name, median(ours), median(theirs), ratio, "",
-                        "", met ? "yes" : "NO");
+            std::printf("%-34s %10.1f %10.1f %12.2f %10s %12s  %s\n", figure.name, median(ours), median(theirs), ratio,
+                        "", "", met ? "yes" : "NO");
         }
     }
 }

@@ -29,11 +29,11 @@ need_packages() {
 BUILD_PACKAGES=(cmake make g++ pkg-config libncurses-dev)
 
 # Also what its tests use: GoogleTest, libvterm for the terminal tests, clang's
-# libFuzzer, man for the manual page, dpkg-dev for the Debian package,
+# libFuzzer, clang-format for the layout of the code, man for the manual page, dpkg-dev for the Debian package,
 # lintian and devscripts (hardening-check) to check that package as Debian
 # does, and headless Chromium with its WebDriver, Python and a font with the
 # PC's glyphs for the test of the exported web page.
-TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev clang man-db dpkg-dev file lintian devscripts
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev clang clang-format man-db dpkg-dev file lintian devscripts
     chromium chromium-driver python3 fonts-dejavu-core less)
 # Debian keeps clang's fuzzer and sanitizer runtimes in a package of their own.
 if apt-cache show libclang-rt-dev >/dev/null 2>&1; then TEST_PACKAGES+=(libclang-rt-dev); fi

@@ -13,9 +13,11 @@ constexpr int ShownLineLength = LineCapacity;
 constexpr int KeyedMarks = MarkCapacity;
 
 std::string styleName(LineStyle style) {
+    // clang-format off
     static const std::array<const char*, 16> colours = {
         "black", "blue", "green", "cyan", "red", "magenta", "brown", "light grey",
         "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white"};
+    // clang-format on
     if (style < colours.size()) return "colour " + std::to_string(style) + " (" + colours[style] + ")";
     switch (style) {
     case StyleChart: return "the chart style";
@@ -66,14 +68,16 @@ std::string resemblance(std::string_view text) {
     std::string trimmed(text.substr(0, text.find_last_not_of(' ') + 1));
     for (std::string_view marker : markerTexts()) {
         if (upper(trimmed) == marker) {
-            return trimmed.size() < text.size() ? "; did you mean \"" + std::string(marker) + "\", without the trailing blank?"
-                                                : "; did you mean \"" + std::string(marker) + "\"? Letter case counts";
+            return trimmed.size() < text.size()
+                       ? "; did you mean \"" + std::string(marker) + "\", without the trailing blank?"
+                       : "; did you mean \"" + std::string(marker) + "\"? Letter case counts";
         }
     }
     std::string shouted = upper(trimmed);
     if (shouted.size() > 3 && shouted.starts_with("~F") && shouted.ends_with("~") &&
         shouted.find_first_not_of("0123456789", 2) == shouted.size() - 1) {
-        return "; there is no colour " + shouted.substr(2, shouted.size() - 3) + ": the colour markers are ~F1~ to ~F15~";
+        return "; there is no colour " + shouted.substr(2, shouted.size() - 3) +
+               ": the colour markers are ~F1~ to ~F15~";
     }
     std::string_view closest;
     std::size_t nearest = 3;
@@ -136,8 +140,15 @@ void DocumentChecker::checkStoredLine(const LineEvent& event) {
         std::string where = columnList(columns);
         switch (byte) {
         case 7: note(event.fileLine, "bell at " + where + ": the terminal rings each time the page is drawn"); break;
-        case 8: note(event.fileLine, "backspace at " + where + ": the cursor steps back, and the next character overwrites the one before"); break;
-        case 10: note(event.fileLine, "line feed at " + where + ": the line goes on one row lower, in the same column, and the rest of the page moves down a row"); break;
+        case 8:
+            note(event.fileLine,
+                 "backspace at " + where + ": the cursor steps back, and the next character overwrites the one before");
+            break;
+        case 10:
+            note(event.fileLine,
+                 "line feed at " + where +
+                     ": the line goes on one row lower, in the same column, and the rest of the page moves down a row");
+            break;
         }
     }
 }
@@ -146,20 +157,22 @@ void DocumentChecker::checkMarker(const LineEvent& event) {
     std::string_view text = event.text.view();
     if (text != "~MARK~") styleSet = true;
     if (text == "~MARK~" && event.markCount > KeyedMarks) {
-        note(event.fileLine, "mark " + std::to_string(event.markCount) + ": no key reaches it, the digit keys reach marks 1 to 9");
+        note(event.fileLine,
+             "mark " + std::to_string(event.markCount) + ": no key reaches it, the digit keys reach marks 1 to 9");
     }
     if (isBegin(text)) {
         if (!openSections.empty()) {
             const auto& [outerLine, outerMarker] = openSections.back();
             note(event.fileLine, std::string(text) + " inside the " + outerMarker + " section begun on line " +
-                                     std::to_string(outerLine) + ": sections do not nest, so " + styleName(event.savedBefore) +
-                                     " from before line " + std::to_string(outerLine) + " is lost, and the end markers bring back " +
-                                     styleName(event.styleBefore));
+                                     std::to_string(outerLine) + ": sections do not nest, so " +
+                                     styleName(event.savedBefore) + " from before line " + std::to_string(outerLine) +
+                                     " is lost, and the end markers bring back " + styleName(event.styleBefore));
         }
         openSections.emplace_back(event.fileLine, text);
     } else if (isEnd(text)) {
         if (openSections.empty()) {
-            note(event.fileLine, std::string(text) + " ends no section: it brings back " + styleName(event.savedBefore));
+            note(event.fileLine,
+                 std::string(text) + " ends no section: it brings back " + styleName(event.savedBefore));
         } else {
             openSections.pop_back();
         }
@@ -173,7 +186,8 @@ void DocumentChecker::checkUnknownMarker(const LineEvent& event) {
 
 void DocumentChecker::endedAtCtrlZ(int fileLine, std::size_t bytesAfter) {
     if (bytesAfter == 0) return;
-    note(fileLine, "Ctrl-Z (byte 26) ends the text here: the " + std::to_string(bytesAfter) + " bytes after it are not read");
+    note(fileLine,
+         "Ctrl-Z (byte 26) ends the text here: the " + std::to_string(bytesAfter) + " bytes after it are not read");
 }
 
 std::vector<Diagnostic> DocumentChecker::diagnostics(const Reading& reading) const {
@@ -185,8 +199,9 @@ std::vector<Diagnostic> DocumentChecker::diagnostics(const Reading& reading) con
                            (invisibleBeforeAnyStyle ? ": start the document with a colour marker such as ~F7~" : "")});
     }
     if (unreadLines > 0) {
-        all.push_back({firstUnreadLine, true,
-                       "Velor keeps 499 lines: the " + std::to_string(unreadLines) + " lines from here on are never read"});
+        all.push_back(
+            {firstUnreadLine, true,
+             "Velor keeps 499 lines: the " + std::to_string(unreadLines) + " lines from here on are never read"});
     }
     if (reading.unixLineEnds) all.push_back({1, false, "the file has no CR: each LF ends a line (Unix line ends)"});
     if (reading.utf8) all.push_back({1, false, "read as UTF-8; characters code page 437 lacks show as \"?\""});

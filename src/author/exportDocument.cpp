@@ -12,10 +12,12 @@ namespace {
 constexpr int Bright = 8;
 
 // The PC's sixteen colours as its screen showed them.
+// clang-format off
 constexpr std::array<const char*, 16> pcColourValues = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
 };
+// clang-format on
 
 bool blank(const Cell& cell) { return cell.byte == ' ' || cell.byte == 0; }
 
@@ -116,7 +118,8 @@ void appendHtmlPage(const Document& document, std::string_view title, std::strin
     }
     if (document.endIndex == 1 && document.markCount > 0) {
         out += "<div class=\"line\">";
-        for (int mark = 1; mark <= document.markCount; ++mark) out += "<a id=\"mark-" + std::to_string(mark) + "\"></a>";
+        for (int mark = 1; mark <= document.markCount; ++mark)
+            out += "<a id=\"mark-" + std::to_string(mark) + "\"></a>";
         out += "</div>\n";
     }
     out += "</main>\n</body>\n</html>\n";

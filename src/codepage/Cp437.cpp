@@ -7,6 +7,7 @@
 namespace {
 
 // Code page 437 from byte 128 on.
+// clang-format off
 constexpr std::array<char32_t, 128> upperHalf = {
     U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
     U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
@@ -17,21 +18,26 @@ constexpr std::array<char32_t, 128> upperHalf = {
     U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 // The PC's glyphs for the control bytes 0 to 31.
+// clang-format off
 constexpr std::array<char32_t, 32> controlGlyphs = {
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
     U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
 };
+// clang-format on
 
 constexpr std::uint8_t Delete = 127;
 
 // The VT100 line-drawing letter for each box-drawing byte from 176 to 223, 0 for none.
+// clang-format off
 constexpr std::array<char, 48> lineDrawing = {
     'a', 'a', 'a', 'x', 'u', 'u', 'u', 'k', 'k', 'u', 'x', 'k', 'j', 'j', 'j', 'k',  // 176-191
     'm', 'v', 'w', 't', 'q', 'n', 't', 't', 'm', 'l', 'v', 'w', 't', 'q', 'n', 'v',  // 192-207
     'v', 'w', 'w', 'm', 'm', 'l', 'l', 'n', 'n', 'j', 'l', '0', 0,   0,   0,   0,    // 208-223
 };
+// clang-format on
 constexpr std::uint8_t FirstLineDrawing = 176;
 
 }  // namespace
@@ -54,7 +60,8 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t character) {
         std::sort(table.begin(), table.end());
         return table;
     }();
-    auto found = std::lower_bound(byCharacter.begin(), byCharacter.end(), std::pair<char32_t, std::uint8_t>{character, 0});
+    auto found =
+        std::lower_bound(byCharacter.begin(), byCharacter.end(), std::pair<char32_t, std::uint8_t>{character, 0});
     if (found != byCharacter.end() && found->first == character) return found->second;
     return std::nullopt;
 }

@@ -18,6 +18,7 @@ constexpr ConsoleKey extended(std::uint8_t scan) { return ConsoleKey{KeyExtended
 // What terminals send that their terminfo entry may not list: the keys in
 // cursor mode and in keypad mode, xterm's and rxvt's Home and End, the vt220
 // editing keys, the function keys of xterm and of the Linux console.
+// clang-format off
 const KeyString commonSequences[] = {
     {"\x1b[A", extended(ScanUp)},     {"\x1b[B", extended(ScanDown)},     {"\x1b[C", extended(ScanRight)},
     {"\x1b[D", extended(ScanLeft)},   {"\x1bOA", extended(ScanUp)},       {"\x1bOB", extended(ScanDown)},
@@ -35,6 +36,7 @@ const KeyString commonSequences[] = {
     {"\x1b[24~", extended(ScanF12)},  {"\x1b[[A", extended(ScanF1)},     {"\x1b[[B", extended(ScanF1 + 1)},
     {"\x1b[[C", extended(ScanF1 + 2)}, {"\x1b[[D", extended(ScanF1 + 3)}, {"\x1b[[E", extended(ScanF1 + 4)},
 };
+// clang-format on
 
 bool isCsiParameterOrIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x3F; }
 bool isFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }

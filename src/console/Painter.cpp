@@ -200,7 +200,8 @@ void Stroke::moveToRow(int row) {
     const Painter::Pen& pen = state.pen;
     if (pen.row == row) return;
     bool columnKnown = pen.row != 0 && pen.column != 0;
-    if (columnKnown && shortestMove(row, pen.column).size() <= shortestMove(row, 1).size()) return moveTo(row, pen.column);
+    if (columnKnown && shortestMove(row, pen.column).size() <= shortestMove(row, 1).size())
+        return moveTo(row, pen.column);
     moveTo(row, 1);
 }
 
@@ -233,8 +234,8 @@ bool Stroke::rewriteGap(int row, int column, std::size_t moveLength) {
         if (cell == Unknown) return false;
         const Glyph& g = glyph(Painter::byteIn(cell));
         CellLook look = Painter::lookIn(cell);
-        bool lookFits = g.blank() ? look.background == pen.look.background && look.reverse == pen.look.reverse
-                                  : look == pen.look;
+        bool lookFits =
+            g.blank() ? look.background == pen.look.background && look.reverse == pen.look.reverse : look == pen.look;
         bool setFits = g.blank() || (g.lineDrawing ? pen.lineDrawing == Toggle::On : pen.lineDrawing == Toggle::Off);
         if (!lookFits || !setFits) return false;
         gap += g.text();
@@ -252,7 +253,8 @@ void Stroke::attributesOff() {
     pen.look = CellLook{};
     pen.lookKnown = true;
     // Most terminals' sgr0 leaves the line-drawing set too; where it does not say so, who knows.
-    if (terminal().lineDrawingOff.empty() || terminal().attributesOff.find(terminal().lineDrawingOff) != std::string::npos) {
+    if (terminal().lineDrawingOff.empty() ||
+        terminal().attributesOff.find(terminal().lineDrawingOff) != std::string::npos) {
         pen.lineDrawing = Toggle::Off;
     } else if (pen.lineDrawing == Toggle::On) {
         pen.lineDrawing = Toggle::Unknown;
@@ -267,7 +269,8 @@ void Stroke::setLook(const CellLook& want, bool blank) {
     if (pen.lookKnown) {
         if (blank ? now.background == want.background && now.reverse == want.reverse : now == want) return;
     }
-    bool dropAttribute = (!blank && ((now.bold && !want.bold) || (now.blink && !want.blink))) || (now.reverse && !want.reverse);
+    bool dropAttribute =
+        (!blank && ((now.bold && !want.bold) || (now.blink && !want.blink))) || (now.reverse && !want.reverse);
     if (!pen.lookKnown || dropAttribute) attributesOff();
     const TerminalDescription& t = terminal();
     if (!blank && want.bold && !now.bold) out += t.bold;
@@ -340,7 +343,8 @@ int Stroke::erasableTail(int row) const {
     int tail = Columns;
     while (tail > 1) {
         CellLook look = painter.lookOf(target().cell(row, tail - 1));
-        if (!glyph(target().cell(row, tail - 1).byte).blank() || look.background != lastLook.background || look.reverse) break;
+        if (!glyph(target().cell(row, tail - 1).byte).blank() || look.background != lastLook.background || look.reverse)
+            break;
         --tail;
     }
     return tail;
@@ -425,7 +429,8 @@ Painter::Painter(const TerminalDescription& terminal, const GlyphTable& glyphs, 
     : terminal(terminal), glyphs(glyphs), colours(colours) {
     for (int byte = 0; byte < 256; ++byte) blankBytes[byte] = glyphs[static_cast<std::uint8_t>(byte)].blank();
     for (int index = 0; index < 256; ++index) {
-        Cell cell{' ', static_cast<std::uint8_t>(index & 15), static_cast<std::uint8_t>((index >> 4) & 7), (index & 128) != 0};
+        Cell cell{' ', static_cast<std::uint8_t>(index & 15), static_cast<std::uint8_t>((index >> 4) & 7),
+                  (index & 128) != 0};
         looksByColours[index] = cellLook(cell, colours);
         blankByColours[index] = appearanceOf(' ', looksByColours[index]);
         glyphByColours[index] = appearanceOf(0, looksByColours[index], false);
@@ -479,7 +484,9 @@ Painter::Appearance Painter::appearanceOf(std::uint8_t byte, const CellLook& loo
 // Appearance, bit by bit: 0-1 blank (1) or glyph (2), 2 bold, 3 blink,
 // 4 reverse, 8-15 the byte, 16-23 the foreground, 24-31 the background.
 CellLook Painter::lookIn(Appearance appearance) {
-    auto colour = [appearance](int shift) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(appearance >> shift)); };
+    auto colour = [appearance](int shift) {
+        return static_cast<std::int8_t>(static_cast<std::uint8_t>(appearance >> shift));
+    };
     auto bit = [appearance](int shift) { return ((appearance >> shift) & 1) != 0; };
     if (blankIn(appearance)) return CellLook{DefaultColour, colour(24), false, false, bit(4)};
     return CellLook{colour(16), colour(24), bit(2), bit(3), bit(4)};
@@ -537,7 +544,9 @@ void Painter::paintTooSmall(std::string& out) {
 void Painter::paintFrame(const ScreenModel& screen, std::string& out) {
     prepareTarget(screen);
     const std::array<std::uint64_t, Rows + 1>& shownKeys = shownRowKeys;
-    auto same = [&](int shownRow, int row) { return shownKeys[shownRow] != Unknown && shownKeys[shownRow] == target.rowKeys[row]; };
+    auto same = [&](int shownRow, int row) {
+        return shownKeys[shownRow] != Unknown && shownKeys[shownRow] == target.rowKeys[row];
+    };
     // A cell to send, and a move for each run of them.
     auto differences = [&](int row, auto appearanceAt) {
         int cost = 0;
@@ -561,7 +570,8 @@ void Painter::paintFrame(const ScreenModel& screen, std::string& out) {
 
     std::vector<Plan> plans;
     // The scroll: rows that keep their place at top and bottom bound the region.
-    bool canScroll = !terminal.scrollRegion.empty() && !terminal.scrollForward.empty() && !terminal.scrollReverse.empty();
+    bool canScroll =
+        !terminal.scrollRegion.empty() && !terminal.scrollForward.empty() && !terminal.scrollReverse.empty();
     int bottom = Rows;
     while (bottom >= 1 && same(bottom, bottom)) --bottom;
     int top = 1;
@@ -600,7 +610,8 @@ void Painter::paintFrame(const ScreenModel& screen, std::string& out) {
             Plan plan{Plan::Scroll, cost, top, bottom, bestShift};
             for (int row = 1; row <= Rows; ++row) {
                 int from = row >= top && row <= bottom ? row + bestShift : row;
-                plan.rowsInPlace[row] = from >= 1 && from <= Rows && (from == row || (from >= top && from <= bottom)) && same(from, row);
+                plan.rowsInPlace[row] =
+                    from >= 1 && from <= Rows && (from == row || (from >= top && from <= bottom)) && same(from, row);
             }
             plans.push_back(plan);
             // A scroll that keeps most of the rows beats any other way.
@@ -622,17 +633,21 @@ void Painter::paintFrame(const ScreenModel& screen, std::string& out) {
     std::array<int, 8> blanksByBackground{};
     for (int row = 1; row <= Rows; ++row) {
         for (int column = 1; column <= Columns; ++column) {
-            if (glyphs[target.cell(row, column).byte].blank()) ++blanksByBackground[target.cell(row, column).background];
+            if (glyphs[target.cell(row, column).byte].blank())
+                ++blanksByBackground[target.cell(row, column).background];
         }
     }
-    int commonBackground = static_cast<int>(std::max_element(blanksByBackground.begin(), blanksByBackground.end()) - blanksByBackground.begin());
+    int commonBackground = static_cast<int>(std::max_element(blanksByBackground.begin(), blanksByBackground.end()) -
+                                            blanksByBackground.begin());
     Plan clear{Plan::Clear, ClearCost, 0, 0, 0, commonBackground};
     if (plans.empty()) return paintPlan(clear, out);
     Appearance erased = erasedWith(looksByColours[commonBackground << 4]);
     for (int row = 1; row <= Rows; ++row) clear.cost += differences(row, [erased](int) { return erased; });
     plans.push_back(clear);
 
-    int cheapest = std::min_element(plans.begin(), plans.end(), [](const Plan& a, const Plan& b) { return a.cost < b.cost; })->cost;
+    int cheapest = std::min_element(plans.begin(), plans.end(), [](const Plan& a, const Plan& b) {
+                       return a.cost < b.cost;
+                   })->cost;
     std::erase_if(plans, [cheapest](const Plan& plan) { return plan.cost > cheapest + cheapest / 5 + ScrollCost; });
     if (plans.size() == 1) return paintPlan(plans.front(), out);
 

@@ -36,7 +36,7 @@ void ScreenModel::clearRestOfRow() {
 
 void ScreenModel::putByte(std::uint8_t byte) {
     switch (byte) {
-    case Bell: ++bells; return;  // BEL: an event for the terminal; takes no column.
+    case Bell: ++bells; return;                                // BEL: an event for the terminal; takes no column.
     case Backspace: column = std::max(1, column - 1); return;  // BS: never past column 1; erases nothing.
     case CarriageReturn: column = 1; return;
     case LineFeed: lineFeed(); return;  // LF: same column, one row down.

@@ -13,9 +13,9 @@
 
 struct TerminalDescription {
     // Plain sequences.
-    std::string clearScreen;        // clear: every cell blank, cursor home
-    std::string clearToEndOfLine;   // el
-    std::string attributesOff;      // sgr0
+    std::string clearScreen;       // clear: every cell blank, cursor home
+    std::string clearToEndOfLine;  // el
+    std::string attributesOff;     // sgr0
     std::string bold;
     std::string blink;
     std::string reverse;            // rev
@@ -38,13 +38,13 @@ struct TerminalDescription {
     std::string originalColours;    // op
 
     // Sequences with parameters, as terminfo writes them; see expandSequence.
-    std::string cursorAddress;      // cup (row, column), from 0
-    std::string columnAddress;      // hpa (column), from 0
-    std::string rowAddress;         // vpa (row), from 0
-    std::string cursorRight;        // cuf (count)
-    std::string scrollRegion;       // csr (top, bottom), from 0
-    std::string setForeground;      // setaf (ANSI colour)
-    std::string setBackground;      // setab (ANSI colour)
+    std::string cursorAddress;  // cup (row, column), from 0
+    std::string columnAddress;  // hpa (column), from 0
+    std::string rowAddress;     // vpa (row), from 0
+    std::string cursorRight;    // cuf (count)
+    std::string scrollRegion;   // csr (top, bottom), from 0
+    std::string setForeground;  // setaf (ANSI colour)
+    std::string setBackground;  // setab (ANSI colour)
 
     bool autoMargin = false;        // am: writing the last column wraps
     bool eatsNewline = false;       // xenl: ... but only at the next character

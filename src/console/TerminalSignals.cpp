@@ -28,8 +28,10 @@ struct sigaction previousCrashActions[5];
 
 constexpr int breakSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// clang-format off
 constexpr int otherEndingSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
                                       SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGPOLL, SIGPWR, SIGSTKFLT};
+// clang-format on
 
 void onBreak(int) { requestBreak(); }
 void onResize(int) { resized.store(true); }

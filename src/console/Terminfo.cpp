@@ -40,6 +40,7 @@ struct KeyCapability {
 // entries (the Linux console's among them) call Home and End Find and
 // Select, after the keys in their places; the keypad's corners and centre
 // are the PC keypad's Home, PgUp, End, PgDn and 5.
+// clang-format off
 constexpr KeyCapability keyCapabilities[] = {
     {"kcuu1", {KeyExtended, ScanUp}},     {"kcud1", {KeyExtended, ScanDown}},
     {"kcub1", {KeyExtended, ScanLeft}},   {"kcuf1", {KeyExtended, ScanRight}},
@@ -59,6 +60,7 @@ constexpr KeyCapability keyCapabilities[] = {
     {"kf11", {KeyExtended, ScanF11}},     {"kf12", {KeyExtended, ScanF12}},
     {"kbs", {KeyBackspace}},              {"kent", {KeyEnter}},
 };
+// clang-format on
 
 TerminalDescription describeLoadedTerminal() {
     TerminalDescription d;
@@ -180,8 +182,10 @@ std::optional<std::string> fillPattern(std::string_view pattern, int first, int 
             at = close;
             break;
         }
+        // clang-format off
         case '+': case '-': case '*': case '/': case 'm': case '&': case '|': case '^':
         case '=': case '>': case '<': case 'A': case 'O': {
+            // clang-format on
             int right = pop();
             int left = pop();
             switch (code) {
@@ -237,7 +241,8 @@ std::optional<TerminalDescription> readTerminfo(const char* type, std::string& p
         int cause = errno;
         if (spare >= 0) ::close(spare);
         if (spare < 0 && (cause == EMFILE || cause == ENFILE)) {
-            problem = "cannot read the description of terminal type \"" + std::string(type) + "\": " + std::strerror(cause);
+            problem =
+                "cannot read the description of terminal type \"" + std::string(type) + "\": " + std::strerror(cause);
         } else {
             problem = "terminal type \"" + std::string(type) + "\" is unknown to terminfo";
         }

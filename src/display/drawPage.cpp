@@ -30,17 +30,13 @@ void drawChartLine(Console& console, std::string_view text) {
 void drawLine(Console& console, std::string_view text, LineStyle style) {
     switch (style) {
     case StyleChart: return drawChartLine(console, text);
-    case StyleDes:
-        writeRun(console, text, 1, 15, Red);
-        return writeRun(console, text, 16, Rest, LightBlue);
+    case StyleDes: writeRun(console, text, 1, 15, Red); return writeRun(console, text, 16, Rest, LightBlue);
     case StyleOne: {
         int split = splitPosition(text);
         writeRun(console, text, 1, split, White);
         return writeRun(console, text, split + 1, Rest, DarkGrey);
     }
-    case StyleDis:
-        writeRun(console, text, 1, 44, Green);
-        return writeRun(console, text, 45, Rest, Red);
+    case StyleDis: writeRun(console, text, 1, 44, Green); return writeRun(console, text, 45, Rest, Red);
     default:
         // A plain colour; the code goes to the console as it is.
         return writeRun(console, text, 1, Rest, style);

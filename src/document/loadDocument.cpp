@@ -28,7 +28,9 @@ std::array<char, 128 * 1024> readBuffer;
 class LineReader {
 public:
     LineReader(ByteSource& source, const Reading& reading)
-        : source(source), lineBreak(reading.unixLineEnds ? LineFeed : CarriageReturn), pcBreaks(!reading.unixLineEnds) {}
+        : source(source),
+          lineBreak(reading.unixLineEnds ? LineFeed : CarriageReturn),
+          pcBreaks(!reading.unixLineEnds) {}
 
     /// True when no byte is left, or the next one is 26.
     bool textEnded() { return !fill() || buffer[begin] == EndOfText; }
@@ -263,6 +265,7 @@ struct Marker {
     LineStyle style;
 };
 
+// clang-format off
 constexpr Marker markers[] = {
     {"~MARK~", MarkerAction::Mark, 0},
     {"~CHARTBEGIN~", MarkerAction::Begin, StyleChart},
@@ -288,6 +291,7 @@ constexpr Marker markers[] = {
     {"~F15~", MarkerAction::Colour, 15},
     {"~ONE~", MarkerAction::Colour, StyleOne},
 };
+// clang-format on
 
 bool isMarkerLine(const LineText& line) { return line.length > 0 && line.bytes[0] == MarkerLead; }
 
@@ -363,9 +367,10 @@ std::optional<FileFailure> readOnePass(ByteSource& source, Document& document, c
                 LoaderStyles before = styles;
                 bool marker = applyMarker(slot, styles, document);
                 if (marker && slot.view() == "~MARK~") ++marksSeen;
-                tell(slot, marker ? LoadObserver::Fate::Marker
-                           : slot.length == 0 ? LoadObserver::Fate::SkippedEmpty
-                                              : LoadObserver::Fate::UnknownMarker,
+                tell(slot,
+                     marker             ? LoadObserver::Fate::Marker
+                     : slot.length == 0 ? LoadObserver::Fate::SkippedEmpty
+                                        : LoadObserver::Fate::UnknownMarker,
                      before);
                 if (reader.textEnded()) {
                     slot = LineText{};
@@ -429,7 +434,8 @@ const std::vector<std::string_view>& markerTexts() {
     return texts;
 }
 
-std::optional<FileFailure> readDocument(ByteSource& source, Document& document, Reading reading, LoadObserver* observer) {
+std::optional<FileFailure> readDocument(ByteSource& source, Document& document, Reading reading,
+                                        LoadObserver* observer) {
     PassFacts facts;
     return readOnePass(source, document, reading, observer, facts);
 }

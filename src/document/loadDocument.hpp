@@ -47,8 +47,8 @@ public:
         NotRead,        // after the 499th stored line: never read by the viewer
     };
     struct LineEvent {
-        int fileLine;      // from 1, every line of the file counted
-        int length;        // in characters, before the cut at 80
+        int fileLine;  // from 1, every line of the file counted
+        int length;    // in characters, before the cut at 80
         const LineText& text;
         Fate fate;
         int slot;

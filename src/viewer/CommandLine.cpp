@@ -28,7 +28,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             if (named) return mistake("velor: extra operand '" + std::string(argument) + "'");
             named = true;
             bool standardInput = argument == "-";
-            command.document = {standardInput ? DocumentSource::Kind::StandardInput : DocumentSource::Kind::NamedFile, argv[i]};
+            command.document = {standardInput ? DocumentSource::Kind::StandardInput : DocumentSource::Kind::NamedFile,
+                                argv[i]};
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--help") {
@@ -38,14 +39,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             command.action = CommandLine::Action::Version;
             return command;
         } else if (argument == "--check") {
-            if (command.action == CommandLine::Action::Export) return mistake("velor: --check and --export cannot go together");
+            if (command.action == CommandLine::Action::Export)
+                return mistake("velor: --check and --export cannot go together");
             command.action = CommandLine::Action::Check;
         } else if (argument == ExportOption || argument.starts_with(std::string(ExportOption) + "=")) {
-            if (command.action == CommandLine::Action::Check) return mistake("velor: --check and --export cannot go together");
+            if (command.action == CommandLine::Action::Check)
+                return mistake("velor: --check and --export cannot go together");
             if (argument == ExportOption) return mistake("velor: option '--export' requires an argument");
             command.exportFormat = argument.substr(ExportOption.size() + 1);
             if (!knownExportFormat(command.exportFormat)) {
-                return mistake("velor: invalid format '" + command.exportFormat + "' for '--export' (text, ansi or html)");
+                return mistake("velor: invalid format '" + command.exportFormat +
+                               "' for '--export' (text, ansi or html)");
             }
             command.action = CommandLine::Action::Export;
         } else if (argument.starts_with("--")) {

@@ -26,7 +26,9 @@ void applyMove(ViewerState& state, const Document& document, std::uint8_t scan) 
     case ScanPgUp: top = static_cast<std::int16_t>(std::max(0, top - PageRows)); break;
     // Only a greater result is pulled back, so PgDn after a jump past the last
     // page brings the view back up to it.
-    case ScanPgDn: top = std::min<std::int16_t>(static_cast<std::int16_t>(top + PageRows), lastPageTop(document)); break;
+    case ScanPgDn:
+        top = std::min<std::int16_t>(static_cast<std::int16_t>(top + PageRows), lastPageTop(document));
+        break;
     case ScanHome: top = 0; break;
     case ScanEnd: top = lastPageTop(document); break;
     default: break;

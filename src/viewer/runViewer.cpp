@@ -31,7 +31,8 @@ void loadOrEnd(Console& console, const DocumentSource& source, Document& documen
     std::optional<FileFailure> failure = loadDocument(source, document, reading, breakRequested);
     if (!failure) return;
     if (failure->stopped) console.endProgram(BreakStatus);
-    if (source.kind == DocumentSource::Kind::DefaultFile) console.runtimeError(failure->code, errorLocation(failure->operation));
+    if (source.kind == DocumentSource::Kind::DefaultFile)
+        console.runtimeError(failure->code, errorLocation(failure->operation));
     console.failWith(failure->code, "velor: " + std::string(source.path) + ": " + std::strerror(failure->systemError));
 }
 

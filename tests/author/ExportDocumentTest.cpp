@@ -14,7 +14,8 @@ namespace {
 const std::string sample =
     "~F14~\r\nYellow <b>\r\n~MARK~\r\n~CHARTBEGIN~\r\n^ Heading\r\n0123456789012345678901234567890123456789\r\n"
     "~CHARTEND~\r\n~DESBEGIN~\r\nTerm           description\r\n~DESEND~\r\n~DISBEGIN~\r\n" +
-    std::string(44, 'A') + "BBB\r\n~DISEND~\r\n~ONE~\r\nWhite, grey\r\n~F7~\r\nbell\a here, back\b\bXX, feed\nnext, tab\t!\r\n";
+    std::string(44, 'A') +
+    "BBB\r\n~DISEND~\r\n~ONE~\r\nWhite, grey\r\n~F7~\r\nbell\a here, back\b\bXX, feed\nnext, tab\t!\r\n";
 
 std::string exported(const std::string& bytes, ExportFormat format) {
     auto document = std::make_unique<Document>();
@@ -26,15 +27,15 @@ std::string exported(const std::string& bytes, ExportFormat format) {
 }
 
 TEST(ExportDocument, TextIsWhatTheViewerShowsWithoutColour) {
-    EXPECT_EQ(exported(sample, ExportFormat::Text),
-              "Yellow <b>\n"
-              "^ Heading\n"
-              "0123456789012345678901234567890123456789\n"
-              "Term           description\n" +
-                  std::string(44, 'A') + "BBB\n"
-                  "White, grey\n"
-                  "bell here, baXX, feed\n"
-                  "                     next, tab\xe2\x97\x8b!\n");
+    EXPECT_EQ(exported(sample, ExportFormat::Text), "Yellow <b>\n"
+                                                    "^ Heading\n"
+                                                    "0123456789012345678901234567890123456789\n"
+                                                    "Term           description\n" +
+                                                        std::string(44, 'A') +
+                                                        "BBB\n"
+                                                        "White, grey\n"
+                                                        "bell here, baXX, feed\n"
+                                                        "                     next, tab\xe2\x97\x8b!\n");
 }
 
 TEST(ExportDocument, AnsiColoursEachRunOnBlack) {
@@ -43,10 +44,12 @@ TEST(ExportDocument, AnsiColoursEachRunOnBlack) {
               "\x1b[0;35;40m^ Heading\x1b[0m\n"
               "\x1b[0;31;40m0123456789012345678901234567890123\x1b[0;34;40m456789\x1b[0m\n"
               "\x1b[0;31;40mTerm           \x1b[0;94;40mdescription\x1b[0m\n"
-              "\x1b[0;32;40m" + std::string(44, 'A') + "\x1b[0;31;40mBBB\x1b[0m\n"
-              "\x1b[0;97;40mWhite, \x1b[0;90;40mgrey\x1b[0m\n"
-              "\x1b[0;37;40mbell here, baXX, feed\x1b[0m\n"
-              "\x1b[0;37;40m                     next, tab\xe2\x97\x8b!\x1b[0m\n");
+              "\x1b[0;32;40m" +
+                  std::string(44, 'A') +
+                  "\x1b[0;31;40mBBB\x1b[0m\n"
+                  "\x1b[0;97;40mWhite, \x1b[0;90;40mgrey\x1b[0m\n"
+                  "\x1b[0;37;40mbell here, baXX, feed\x1b[0m\n"
+                  "\x1b[0;37;40m                     next, tab\xe2\x97\x8b!\x1b[0m\n");
 }
 
 TEST(ExportDocument, AnsiBlinksWhereTheStyleBlinks) {

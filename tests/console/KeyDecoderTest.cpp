@@ -11,8 +11,8 @@ constexpr ConsoleKey extended(std::uint8_t scan) { return ConsoleKey{KeyExtended
 
 // Key strings as an xterm entry lists them, in keypad mode.
 std::vector<TerminalDescription::KeyString> xtermKeys() {
-    return {{"\x1bOA", extended(ScanUp)},     {"\x1bOB", extended(ScanDown)}, {"\x1b[5~", extended(ScanPgUp)},
-            {"\x1b[6~", extended(ScanPgDn)},  {"\x1bOH", extended(ScanHome)}, {"\x1bOF", extended(ScanEnd)},
+    return {{"\x1bOA", extended(ScanUp)},      {"\x1bOB", extended(ScanDown)}, {"\x1b[5~", extended(ScanPgUp)},
+            {"\x1b[6~", extended(ScanPgDn)},   {"\x1bOH", extended(ScanHome)}, {"\x1bOF", extended(ScanEnd)},
             {"\x7f", ConsoleKey{KeyBackspace}}};
 }
 

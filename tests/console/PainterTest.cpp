@@ -16,10 +16,10 @@ namespace {
 
 class Terminal {
 public:
-    explicit Terminal(const char* type, bool unicode = true) : description(describe(type)),
+    explicit Terminal(const char* type, bool unicode = true)
+        : description(describe(type)),
           glyphs(unicode ? GlyphTable::unicode() : GlyphTable::narrow(description.lineDrawing)),
-          painter(description, glyphs,
-                  colourSupport(description.colourCount, !description.setForeground.empty())) {}
+          painter(description, glyphs, colourSupport(description.colourCount, !description.setForeground.empty())) {}
 
     std::string paint(const ScreenModel& screen, unsigned bells = 0) {
         std::string out;
@@ -69,12 +69,27 @@ TEST(Painter, SendsOnlyWhatChanged) {
     };
     const Step steps[] = {
         {"nothing", [](ScreenModel&) {}, ""},
-        {"one letter, one column back", [](ScreenModel& s) { s.moveTo(10, 1); s.putBytes("j"); }, "\bj"},
+        {"one letter, one column back",
+         [](ScreenModel& s) {
+             s.moveTo(10, 1);
+             s.putBytes("j");
+         },
+         "\bj"},
         {"the foreground alone",
-         [](ScreenModel& s) { s.moveTo(10, 1); s.setForeground(2); s.putBytes("J"); s.setForeground(7); },
+         [](ScreenModel& s) {
+             s.moveTo(10, 1);
+             s.setForeground(2);
+             s.putBytes("J");
+             s.setForeground(7);
+         },
          "\b\x1b[32mJ"},
         {"a shorter row: its tail erased",
-         [](ScreenModel& s) { s.moveTo(3, 1); s.clearRestOfRow(); s.moveTo(3, 1); }, "\x1b[3G\x1b[K"},
+         [](ScreenModel& s) {
+             s.moveTo(3, 1);
+             s.clearRestOfRow();
+             s.moveTo(3, 1);
+         },
+         "\x1b[3G\x1b[K"},
         {"the cursor alone, to the next row", [](ScreenModel& s) { s.moveTo(1, 2); }, "\n\r"},
     };
     for (const Step& step : steps) {
@@ -112,7 +127,8 @@ TEST(Painter, ScrollsTheRowsThatMovedWithinARegionThatStaysSet) {
 
 TEST(Painter, LineDrawingOutsideUtf8) {
     Terminal xterm("xterm-256color", false);
-    std::string out = xterm.paint(screenWith("\xc4\xc4" "A\x82"));
+    std::string out = xterm.paint(screenWith("\xc4\xc4"
+                                             "A\x82"));
     EXPECT_NE(out.find("\x1b(0qq\x1b(BA?"), std::string::npos) << out;
 }
 

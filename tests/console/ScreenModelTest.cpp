@@ -37,7 +37,9 @@ const OutputCase outputCases[] = {
          s.moveTo(79, 1);
          s.putBytes("ABC");
      },
-     {{1, std::string(78, ' ') + "AB"}, {2, "C"}}, 2, 2},
+     {{1, std::string(78, ' ') + "AB"}, {2, "C"}},
+     2,
+     2},
     // A VT100 would hold the cursor on column 80 until the next character;
     // the PC is already on the next row.
     {"the 80th column moves the cursor on at once",
@@ -45,26 +47,35 @@ const OutputCase outputCases[] = {
          s.moveTo(80, 1);
          s.putBytes("Z");
      },
-     {{1, std::string(79, ' ') + "Z"}, {2, ""}}, 1, 2},
+     {{1, std::string(79, ' ') + "Z"}, {2, ""}},
+     1,
+     2},
     {"writing the last cell scrolls",
      [](ScreenModel& s) {
          s.moveTo(80, 25);
          s.putBytes("X");
      },
-     {{24, std::string(79, ' ') + "X"}, {25, ""}}, 1, 25},
+     {{24, std::string(79, ' ') + "X"}, {25, ""}},
+     1,
+     25},
     {"LF keeps the column and goes down", [](ScreenModel& s) { s.putBytes("ab\ncd"); }, {{1, "ab"}, {2, "  cd"}}, 5, 2},
     {"LF on row 25 scrolls",
      [](ScreenModel& s) {
          fillRows(s);
          s.putBytes("\n");
      },
-     {{1, "row 2"}, {24, "row 25"}, {25, ""}}, 7, 25},
+     {{1, "row 2"}, {24, "row 25"}, {25, ""}},
+     7,
+     25},
     {"CR goes to column 1", [](ScreenModel& s) { s.putBytes("abc\rX"); }, {{1, "Xbc"}}, 2, 1},
     {"BS steps back and erases nothing", [](ScreenModel& s) { s.putBytes("abc\b\bX"); }, {{1, "aXc"}}, 3, 1},
     {"BS stops at column 1", [](ScreenModel& s) { s.putBytes("\b\bX"); }, {{1, "X"}}, 2, 1},
     {"BEL takes no column", [](ScreenModel& s) { s.putBytes("a\ab"); }, {{1, "ab"}}, 3, 1},
-    {"other control bytes and tab show as glyphs", [](ScreenModel& s) { s.putBytes("\t\x01\x1b"); },
-     {{1, "\t\x01\x1b"}}, 4, 1},
+    {"other control bytes and tab show as glyphs",
+     [](ScreenModel& s) { s.putBytes("\t\x01\x1b"); },
+     {{1, "\t\x01\x1b"}},
+     4,
+     1},
     {"moveTo off the screen is ignored",
      [](ScreenModel& s) {
          s.moveTo(5, 5);
@@ -72,20 +83,26 @@ const OutputCase outputCases[] = {
          s.moveTo(1, 26);
          s.moveTo(0, 3);
      },
-     {}, 5, 5},
+     {},
+     5,
+     5},
     {"clearRestOfRow keeps the cursor",
      [](ScreenModel& s) {
          s.putBytes("abcdef");
          s.moveTo(3, 1);
          s.clearRestOfRow();
      },
-     {{1, "ab"}}, 3, 1},
+     {{1, "ab"}},
+     3,
+     1},
     {"clearAll homes the cursor",
      [](ScreenModel& s) {
          fillRows(s);
          s.clearAll();
      },
-     {{1, ""}, {25, ""}}, 1, 1},
+     {{1, ""}, {25, ""}},
+     1,
+     1},
 };
 
 TEST(ScreenModel, AppliesTheOutputRules) {

@@ -27,13 +27,19 @@ TEST(TerminalColours, CellLooks) {
     };
     const Case cases[] = {
         {"light grey on black", {'a', 7, 0, false}, ColourSupport::Sixteen, {7, 0, false, false, false}},
-        {"bright colours are their own on 16 colours", {'a', 14, 1, false}, ColourSupport::Sixteen,
+        {"bright colours are their own on 16 colours",
+         {'a', 14, 1, false},
+         ColourSupport::Sixteen,
          {11, 4, false, false, false}},
         {"bright colours are bold on 8 colours", {'a', 14, 1, false}, ColourSupport::Eight, {3, 4, true, false, false}},
         {"blink carries over", {'a', 4, 0, true}, ColourSupport::Eight, {1, 0, false, true, false}},
-        {"no colours: a background shows reversed", {'a', 7, 1, false}, ColourSupport::None,
+        {"no colours: a background shows reversed",
+         {'a', 7, 1, false},
+         ColourSupport::None,
          {DefaultColour, DefaultColour, false, false, true}},
-        {"no colours: bright is bold", {'a', 15, 0, false}, ColourSupport::None,
+        {"no colours: bright is bold",
+         {'a', 15, 0, false},
+         ColourSupport::None,
          {DefaultColour, DefaultColour, true, false, false}},
     };
     for (const Case& c : cases) {

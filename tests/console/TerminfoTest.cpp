@@ -9,8 +9,8 @@ namespace {
 // Velor fills terminfo's patterns itself, quicker than the library; what it
 // sends must be what the library would have sent, for every terminal.
 TEST(Terminfo, FillsPatternsAsTheLibraryDoes) {
-    const char* types[] = {"xterm-256color", "xterm", "linux", "vt100", "vt52", "screen", "tmux-256color",
-                           "rxvt-unicode-256color", "ansi", "Eterm", "cons25", "sun", "pcansi"};
+    const char* types[] = {"xterm-256color",        "xterm", "linux", "vt100",  "vt52", "screen", "tmux-256color",
+                           "rxvt-unicode-256color", "ansi",  "Eterm", "cons25", "sun",  "pcansi"};
     const char* patterns[] = {"cup", "hpa", "vpa", "cuf", "csr", "setaf", "setab", "indn", "rin", "cub", "cud", "cuu"};
     for (const char* type : types) {
         SCOPED_TRACE(type);

@@ -16,8 +16,8 @@ TEST(PcErrorCode, MapsTheHostsFailures) {
         int errnoValue;
         int code;
     };
-    for (Case c : {Case{ENOENT, 2}, Case{ENOTDIR, 3}, Case{EMFILE, 4}, Case{ENFILE, 4}, Case{EACCES, 5},
-                   Case{EPERM, 5}, Case{EISDIR, 5}, Case{EROFS, 5}, Case{EIO, 30}, Case{ELOOP, 31}}) {
+    for (Case c : {Case{ENOENT, 2}, Case{ENOTDIR, 3}, Case{EMFILE, 4}, Case{ENFILE, 4}, Case{EACCES, 5}, Case{EPERM, 5},
+                   Case{EISDIR, 5}, Case{EROFS, 5}, Case{EIO, 30}, Case{ELOOP, 31}}) {
         SCOPED_TRACE(c.errnoValue);
         EXPECT_EQ(pcErrorCode(c.errnoValue), c.code);
     }

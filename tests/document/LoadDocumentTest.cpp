@@ -39,7 +39,11 @@ struct LoadCase {
 
 const LoadCase loadCases[] = {
     {"empty file", "", {}, {}},
-    {"first byte 26", "\x1a" "abc\r\n", {}, {}},
+    {"first byte 26",
+     "\x1a"
+     "abc\r\n",
+     {},
+     {}},
     {"last line without a break", "abc\r\ndef", {"0|abc", "0|def"}, {}},
     {"a final break adds no line", "abc\r\n", {"0|abc"}, {}},
     {"two final breaks store an empty line", "abc\r\n\r\n", {"0|abc", "0|"}, {}},
@@ -49,30 +53,49 @@ const LoadCase loadCases[] = {
     {"CR CR LF gives an empty line between", "ab\r\r\ncd", {"0|ab", "0|", "0|cd"}, {}},
     {"LF-only breaks read as one line", "ab\ncd\n", {"0|ab\ncd\n"}, {}},
     {"LF-only file is cut at 80 bytes", repeated("abcdefghi\n", 10), {"0|" + repeated("abcdefghi\n", 8)}, {}},
-    {"byte 26 ends the text inside a line", "abc\x1a" "def\r\nghi", {"0|abc"}, {}},
+    {"byte 26 ends the text inside a line",
+     "abc\x1a"
+     "def\r\nghi",
+     {"0|abc"},
+     {}},
     {"80 characters are kept whole", eighty + "\r\nnext", {"0|" + eighty, "0|next"}, {}},
     {"81 characters are cut to 80", eighty + "y\r\nnext", {"0|" + eighty, "0|next"}, {}},
-    {"a long line's rest is skipped to its break", eighty + std::string(5000, 'y') + "\r\nnext",
-     {"0|" + eighty, "0|next"}, {}},
-    {"a 26 in a long line's rest ends the text", eighty + "yy\x1a" "zz\r\nnext", {"0|" + eighty}, {}},
+    {"a long line's rest is skipped to its break",
+     eighty + std::string(5000, 'y') + "\r\nnext",
+     {"0|" + eighty, "0|next"},
+     {}},
+    {"a 26 in a long line's rest ends the text",
+     eighty + "yy\x1a"
+              "zz\r\nnext",
+     {"0|" + eighty},
+     {}},
     {"a cut line can start with a marker", "~F2~" + std::string(90, 'y') + "\r\nabc", {"0|abc"}, {}},
-    {"colour markers", "~F1~\r\na\r\n~F9~\r\nb\r\n~F15~\r\nc\r\n~ONE~\r\nd",
-     {"1|a", "9|b", "15|c", "18|d"}, {}},
-    {"section markers", "~CHARTBEGIN~\r\na\r\n~CHARTEND~\r\n~DESBEGIN~\r\nb\r\n~DESEND~\r\n~DISBEGIN~\r\nc\r\n~DISEND~\r\nd",
-     {"16|a", "17|b", "19|c", "0|d"}, {}},
-    {"end marker restores the style before the begin marker", "~F3~\r\n~DISBEGIN~\r\na\r\n~DISEND~\r\nb",
-     {"19|a", "3|b"}, {}},
-    {"sections share one saved style", "~F3~\r\n~DESBEGIN~\r\nW\r\n~CHARTBEGIN~\r\nX\r\n~CHARTEND~\r\nY\r\n~DESEND~\r\nZ",
-     {"17|W", "16|X", "17|Y", "17|Z"}, {}},
+    {"colour markers", "~F1~\r\na\r\n~F9~\r\nb\r\n~F15~\r\nc\r\n~ONE~\r\nd", {"1|a", "9|b", "15|c", "18|d"}, {}},
+    {"section markers",
+     "~CHARTBEGIN~\r\na\r\n~CHARTEND~\r\n~DESBEGIN~\r\nb\r\n~DESEND~\r\n~DISBEGIN~\r\nc\r\n~DISEND~\r\nd",
+     {"16|a", "17|b", "19|c", "0|d"},
+     {}},
+    {"end marker restores the style before the begin marker",
+     "~F3~\r\n~DISBEGIN~\r\na\r\n~DISEND~\r\nb",
+     {"19|a", "3|b"},
+     {}},
+    {"sections share one saved style",
+     "~F3~\r\n~DESBEGIN~\r\nW\r\n~CHARTBEGIN~\r\nX\r\n~CHARTEND~\r\nY\r\n~DESEND~\r\nZ",
+     {"17|W", "16|X", "17|Y", "17|Z"},
+     {}},
     {"end marker before any begin gives the starting style", "~F4~\r\na\r\n~CHARTEND~\r\nb", {"4|a", "0|b"}, {}},
     {"colour markers keep the saved style", "~F2~\r\n~DESBEGIN~\r\n~F5~\r\na\r\n~DESEND~\r\nb", {"5|a", "2|b"}, {}},
     {"empty lines after a marker are skipped", "~F2~\r\n\r\n\r\nabc\r\n\r\nd", {"2|abc", "2|", "2|d"}, {}},
-    {"unrecognised markers: trailing blank, lower case, lone tilde", "~MARK~ \r\n~mark~\r\n~\r\n~F16~\r\n\r\nabc",
-     {"0|abc"}, {}},
+    {"unrecognised markers: trailing blank, lower case, lone tilde",
+     "~MARK~ \r\n~mark~\r\n~\r\n~F16~\r\n\r\nabc",
+     {"0|abc"},
+     {}},
     {"a blank before a tilde makes content", "~F2~\r\n ~F3~\r\nabc", {"2| ~F3~", "2|abc"}, {}},
     {"mark as first line", "~MARK~\r\nabc", {"0|abc"}, {1}},
-    {"marks in one run share a slot; a last mark records endIndex", "a\r\n~MARK~\r\n~MARK~\r\nb\r\n~MARK~",
-     {"0|a", "0|b"}, {2, 2, 3}},
+    {"marks in one run share a slot; a last mark records endIndex",
+     "a\r\n~MARK~\r\n~MARK~\r\nb\r\n~MARK~",
+     {"0|a", "0|b"},
+     {2, 2, 3}},
     {"marker lines only", "~F2~\r\n~MARK~\r\n\r\n~MARK~\r\n", {}, {1, 1}},
     {"a tenth mark is dropped", repeated("~MARK~\r\nx\r\n", 10), Lines(10, "0|x"), {1, 2, 3, 4, 5, 6, 7, 8, 9}},
 };
@@ -197,14 +220,23 @@ TEST(LoadDocument, ChoosesTheReadingTheDocumentWasWrittenIn) {
         {"plain text written on Linux shows, in light grey", "one\ntwo\n", Unix, {"7|one", "7|two"}},
         {"a PC document begins in black", "one\r\ntwo\r\n", Pc, {"0|one", "0|two"}},
         {"Unix line ends, code page 437", "~F7~\nCaf\x82\n", Unix, {"7|Caf\x82"}},
-        {"UTF-8 with Unix line ends", "~F7~\nCaf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n", UnixUtf8,
+        {"UTF-8 with Unix line ends",
+         "~F7~\nCaf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n",
+         UnixUtf8,
          {"7|Caf\x82 \xc9\xcd\xbb"}},
         {"UTF-8 with CR LF", "~F7~\r\nCaf\xc3\xa9\r\n", Utf8, {"7|Caf\x82"}},
-        {"one CR keeps the PC's reading, LFs and all", "first\nsecond\r\nthird\n", Pc, {"0|first\nsecond", "0|third\n"}},
+        {"one CR keeps the PC's reading, LFs and all",
+         "first\nsecond\r\nthird\n",
+         Pc,
+         {"0|first\nsecond", "0|third\n"}},
         {"UTF-8 here, code page 437 there", "~F7~\r\n\xc3\xa9 and \x82\r\n", Pc, {"7|\xc3\xa9 and \x82"}},
-        {"characters the code page lacks, or would act on", "~F7~\n\xe2\x82\xac \xe2\x99\xaa \xe2\x80\xa2 \xe2\x86\x92\n",
-         UnixUtf8, {"7|? ? ? ?"}},
-        {"80 characters of UTF-8 are 80, not 80 bytes", "~F7~\n" + repeated("\xc3\xa9", 85) + "\nnext\n", UnixUtf8,
+        {"characters the code page lacks, or would act on",
+         "~F7~\n\xe2\x82\xac \xe2\x99\xaa \xe2\x80\xa2 \xe2\x86\x92\n",
+         UnixUtf8,
+         {"7|? ? ? ?"}},
+        {"80 characters of UTF-8 are 80, not 80 bytes",
+         "~F7~\n" + repeated("\xc3\xa9", 85) + "\nnext\n",
+         UnixUtf8,
          {"7|" + repeated("\x82", 80), "7|next"}},
     };
     for (const Case& c : cases) {
@@ -217,10 +249,13 @@ TEST(LoadDocument, ChoosesTheReadingTheDocumentWasWrittenIn) {
 
 // A document written on Linux shows as its PC twin does, marks and all.
 TEST(LoadDocument, LinuxDocumentsLoadAsTheirPcTwins) {
-    const std::string pc = "~F14~\r\n\xc9\xcd\xcd\xbb Caf\x82\r\n~MARK~\r\n\r\n~DESBEGIN~\r\nTerm      \x84 d\x82" "finition\r\n"
+    const std::string pc = "~F14~\r\n\xc9\xcd\xcd\xbb Caf\x82\r\n~MARK~\r\n\r\n~DESBEGIN~\r\nTerm      \x84 d\x82"
+                           "finition\r\n"
                            "~DESEND~\r\n\r\nlast line\r\n";
-    const std::string linux = "~F14~\n\xe2\x95\x94\xe2\x95\x90\xe2\x95\x90\xe2\x95\x97 Caf\xc3\xa9\n~MARK~\n\n~DESBEGIN~\n"
-                              "Term      \xc3\xa4 d\xc3\xa9" "finition\n~DESEND~\n\nlast line\n";
+    const std::string linux =
+        "~F14~\n\xe2\x95\x94\xe2\x95\x90\xe2\x95\x90\xe2\x95\x97 Caf\xc3\xa9\n~MARK~\n\n~DESBEGIN~\n"
+        "Term      \xc3\xa4 d\xc3\xa9"
+        "finition\n~DESEND~\n\nlast line\n";
     Loaded twin = loadFile(pc);
     Loaded written = loadFile(linux);
     ASSERT_EQ(twin.reading, Pc);

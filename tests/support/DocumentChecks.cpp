@@ -39,7 +39,8 @@ std::string invariantProblem(const Document& document, const Reading& reading) {
         const LineText& line = document.lines[slot];
         if (line.length > LineCapacity) return "line " + std::to_string(slot) + " too long";
         const char* breaks = reading.unixLineEnds ? "\n\x1a" : "\r\x1a";
-        if (line.view().find_first_of(std::string_view(breaks, 2)) != std::string_view::npos) return "line break or 26 stored";
+        if (line.view().find_first_of(std::string_view(breaks, 2)) != std::string_view::npos)
+            return "line break or 26 stored";
         if (document.styles[slot] > 19) return "style out of range";
         if (slot >= document.endIndex && (line.length != 0 || document.styles[slot] != 0)) {
             return "slot " + std::to_string(slot) + " after the document is not empty";

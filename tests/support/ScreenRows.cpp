@@ -6,7 +6,8 @@ constexpr char hexDigits[] = "0123456789abcdef";
 
 std::string rowText(const ScreenModel& screen, int row) {
     std::string text;
-    for (int column = 1; column <= ScreenModel::Columns; ++column) text += static_cast<char>(screen.cell(column, row).byte);
+    for (int column = 1; column <= ScreenModel::Columns; ++column)
+        text += static_cast<char>(screen.cell(column, row).byte);
     return text;
 }
 
@@ -18,13 +19,15 @@ std::string rowTrimmed(const ScreenModel& screen, int row) {
 
 std::string rowColours(const ScreenModel& screen, int row) {
     std::string colours;
-    for (int column = 1; column <= ScreenModel::Columns; ++column) colours += hexDigits[screen.cell(column, row).foreground];
+    for (int column = 1; column <= ScreenModel::Columns; ++column)
+        colours += hexDigits[screen.cell(column, row).foreground];
     return colours;
 }
 
 std::string rowBackgrounds(const ScreenModel& screen, int row) {
     std::string colours;
-    for (int column = 1; column <= ScreenModel::Columns; ++column) colours += hexDigits[screen.cell(column, row).background];
+    for (int column = 1; column <= ScreenModel::Columns; ++column)
+        colours += hexDigits[screen.cell(column, row).background];
     return colours;
 }
 

@@ -39,7 +39,10 @@ TEST(CommandLine, AnswersWithoutATerminal) {
         {"an unknown option", {"--x"}, 64, "", "velor: unrecognized option '--x'\n" + tryHelp},
         {"an unknown short option", {"-x"}, 64, "", "velor: invalid option -- 'x'\n" + tryHelp},
         {"a second file", {"a.dat", "b.dat"}, 64, "", "velor: extra operand 'b.dat'\n" + tryHelp},
-        {"an export format that does not exist", {"--export=pdf"}, 64, "",
+        {"an export format that does not exist",
+         {"--export=pdf"},
+         64,
+         "",
          "velor: invalid format 'pdf' for '--export' (text, ansi or html)\n" + tryHelp},
     };
     for (const Case& c : cases) {
@@ -53,8 +56,8 @@ TEST(CommandLine, AnswersWithoutATerminal) {
 
 TEST(CommandLine, HelpNamesEveryOptionKeyAndStatus) {
     std::string help = runWithoutTerminal(VELOR_PROGRAM, {"--help"}).standardOutput;
-    for (const char* text : {"--check", "--export=FORMAT", "--help", "--version", "Esc, q", "PgDn", "1 to 9", "64 ",
-                             "255 "}) {
+    for (const char* text :
+         {"--check", "--export=FORMAT", "--help", "--version", "Esc, q", "PgDn", "1 to 9", "64 ", "255 "}) {
         EXPECT_NE(help.find(text), std::string::npos) << text;
     }
 }
@@ -141,7 +144,8 @@ TEST_F(NamedDocumentTest, PagerKeysOnANamedDocumentOnly) {
     here.write("zun1995.dat", numberedDocument(99));
     PtySession named(VELOR_PROGRAM, inHere({"zun1995.dat"}));
     ASSERT_TRUE(named.waitForRow(1, "line 1"));
-    for (auto [keys, top] : {std::pair{"j", "line 2"}, {" ", "line 26"}, {"b", "line 2"}, {"G", "line 77"}, {"<", "line 1"}}) {
+    for (auto [keys, top] :
+         {std::pair{"j", "line 2"}, {" ", "line 26"}, {"b", "line 2"}, {"G", "line 77"}, {"<", "line 1"}}) {
         SCOPED_TRACE(keys);
         named.send(keys);
         ASSERT_TRUE(named.waitForRow(1, top)) << named.dump();
@@ -224,12 +228,21 @@ TEST(AuthorTools, CheckAndExportRunWithoutATerminal) {
     };
     const Case cases[] = {
         {"a clean document", {"--check", "clean.dat"}, 0, "", "velor: clean.dat: no warnings (1 line, 0 marks)\n"},
-        {"a trap", {"--check", "trap.dat"}, 1,
+        {"a trap",
+         {"--check", "trap.dat"},
+         1,
          "trap.dat:2: warning: \"~mark~\" begins with ~ but is no marker: it is hidden and does nothing; did you "
          "mean \"~MARK~\"? Letter case counts\n",
          "velor: trap.dat: 1 warning (1 line, 0 marks)\n"},
-        {"a document that is not there", {"--check", "missing.dat"}, 2, "", "velor: missing.dat: No such file or directory\n"},
-        {"the default document, when it is not there", {"--export=text"}, 2, "",
+        {"a document that is not there",
+         {"--check", "missing.dat"},
+         2,
+         "",
+         "velor: missing.dat: No such file or directory\n"},
+        {"the default document, when it is not there",
+         {"--export=text"},
+         2,
+         "",
          "velor: zun1995.dat: No such file or directory\n"},
         {"an export", {"--export=text", "clean.dat"}, 0, "nothing to say\n", ""},
     };

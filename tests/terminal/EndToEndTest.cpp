@@ -54,11 +54,12 @@ TEST_F(EndToEndTest, ReadsTheSampleAndSaysGoodbye) {
     velor.send("\x1bOB");  // Down, as xterm sends it in keypad mode
     ASSERT_TRUE(velor.waitForRow(1, "  Trains run daily from Easter to the end of October. Colours in the"));
     velor.send("\x1bOH");  // Home
-    ASSERT_TRUE(velor.waitForRow(1, "╔" + [] {
-        std::string rule;
-        for (int i = 0; i < 76; ++i) rule += "═";
-        return rule;
-    }() + "╗"));
+    ASSERT_TRUE(velor.waitForRow(
+        1, "╔" + [] {
+            std::string rule;
+            for (int i = 0; i < 76; ++i) rule += "═";
+            return rule;
+        }() + "╗"));
 
     velor.send("\x1b");
     EXPECT_EQ(velor.waitForExit(), 0);

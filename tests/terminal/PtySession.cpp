@@ -192,8 +192,7 @@ bool PtySession::waitForRow(int rowNumber, const std::string& text, std::chrono:
 }
 
 void PtySession::settle(std::chrono::milliseconds quiet) {
-    while (pump(quiet)) {
-    }
+    while (pump(quiet)) {}
 }
 
 int PtySession::waitForExit(std::chrono::milliseconds patience) {
@@ -232,7 +231,8 @@ ScreenCell PtySession::cell(int column, int rowNumber) const {
     VTermScreenCell raw{};
     vterm_screen_get_cell(screen, VTermPos{rowNumber - 1, column - 1}, &raw);
     ScreenCell cell;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) cell.text += static_cast<char32_t>(raw.chars[i]);
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i)
+        cell.text += static_cast<char32_t>(raw.chars[i]);
     cell.foreground = colourIndex(raw.fg, true);
     cell.background = colourIndex(raw.bg, false);
     cell.bold = raw.attrs.bold;

@@ -33,7 +33,6 @@ PtyOptions inFolder(const TempDirectory& folder) {
     return options;
 }
 
-
 struct Interruption {
     const char* name;
     std::function<void(PtySession&)> interrupt;
@@ -54,7 +53,8 @@ TEST(Stopping, ADocumentThatNeverEndsOrNeverBeginsCanBeStopped) {
         std::function<void(const TempDirectory&)> make;
     };
     const Document documents[] = {
-        {"endless", [](const TempDirectory& d) { std::filesystem::create_symlink("/dev/zero", d.path() + "/zun1995.dat"); }},
+        {"endless",
+         [](const TempDirectory& d) { std::filesystem::create_symlink("/dev/zero", d.path() + "/zun1995.dat"); }},
         {"a FIFO", [](const TempDirectory& d) { mkfifo((d.path() + "/zun1995.dat").c_str(), 0600); }},
     };
     for (const Document& document : documents) {
@@ -157,7 +157,8 @@ TEST(Stopping, AFloodOfKeysIsPaintedOnceAndEscStillQuits) {
 TEST(Stopping, TheCopyOnTheMainScreenCostsAboutOnePage) {
     TempDirectory folder;
     std::string colourful = "~CHARTBEGIN~\r\n";
-    for (int i = 0; i < 30; ++i) colourful += std::string(34, 'r') + std::string(13, 'b') + "yyyyy" + std::string(13, 'g') + "bbbb\r\n";
+    for (int i = 0; i < 30; ++i)
+        colourful += std::string(34, 'r') + std::string(13, 'b') + "yyyyy" + std::string(13, 'g') + "bbbb\r\n";
     folder.write("zun1995.dat", colourful);
     PtySession velor(VELOR_PROGRAM, inFolder(folder));
     ASSERT_TRUE(velor.waitForRow(25, statusLine));

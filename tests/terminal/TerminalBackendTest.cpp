@@ -38,9 +38,9 @@ protected:
 };
 
 // "~F14~ Ab", a chart line and bytes of code page 437.
-const std::string glyphDocument =
-    "~F14~\r\nAb\r\n~CHARTBEGIN~\r\n" + std::string(34, 'r') + "bbbbbbbbbbbbbyyyyy\r\n~F7~\r\n"
-    "\xc9\xcd\xbb \x01 \x09 \x1b \x7f \x82 \xe1\r\n";
+const std::string glyphDocument = "~F14~\r\nAb\r\n~CHARTBEGIN~\r\n" + std::string(34, 'r') +
+                                  "bbbbbbbbbbbbbyyyyy\r\n~F7~\r\n"
+                                  "\xc9\xcd\xbb \x01 \x09 \x1b \x7f \x82 \xe1\r\n";
 
 TEST_F(TerminalBackendTest, ColoursOnA256ColourTerminal) {
     directory.write("zun1995.dat", glyphDocument);
@@ -188,7 +188,6 @@ TEST_F(TerminalBackendTest, UnknownKeySequencesDoNotQuit) {
     velor.send("\x1b");
     EXPECT_EQ(velor.waitForExit(), 0);
 }
-
 
 TEST_F(TerminalBackendTest, BreakAndSignalsEndWith255AndRestoreTheTerminal) {
     struct Case {

@@ -38,14 +38,25 @@ const KeyCase keyCases[] = {
     {"PgUp from within the first 24 gives 0", 99, {}, 24, {PgUp}, {0}},
     {"Home and End", 99, {}, 50, {Home, End, End}, {0, 76, 76}},
     {"other extended keys do nothing", 99, {}, 10, {Left}, {10}},
-    {"scan-code letters typed as characters do nothing", 99, {}, 10,
+    {"scan-code letters typed as characters do nothing",
+     99,
+     {},
+     10,
      {character('H'), character('P'), character('I'), character('Q'), character('G'), character('O')},
      {10, 10, 10, 10, 10, 10}},
     {"a digit jumps to the mark's own slot", 99, {40}, 0, {character('1')}, {40}},
-    {"digits up to markCount jump, above do nothing", 99, {40, 60, 70}, 5,
-     {character('3'), character('4'), character('9')}, {70, 70, 70}},
+    {"digits up to markCount jump, above do nothing",
+     99,
+     {40, 60, 70},
+     5,
+     {character('3'), character('4'), character('9')},
+     {70, 70, 70}},
     {"0 goes to the top with or without marks", 99, {}, 30, {character('0')}, {0}},
-    {"a jump beyond the last page, then Down, PgDn and Up", 99, {90}, 0, {character('1'), Down, PgDn, character('1'), Up},
+    {"a jump beyond the last page, then Down, PgDn and Up",
+     99,
+     {90},
+     0,
+     {character('1'), Down, PgDn, character('1'), Up},
      {90, 90, 76, 90, 89}},
     {"23 lines: End is the first page and Down does nothing", 23, {}, 0, {End, Down}, {0, 0}},
     {"24 lines: Down moves once and End gives 1", 24, {}, 0, {Down, Down, Home, End}, {1, 1, 0, 1}},
@@ -76,8 +87,8 @@ TEST(ApplyKey, PagerKeysWorkOnlyOnANamedDocument) {
         char key;
         int top;
     };
-    const Case cases[] = {{'j', 31}, {'k', 29}, {' ', 54}, {'f', 54}, {'b', 6}, {'g', 0}, {'<', 0}, {'G', 76}, {'>', 76},
-                          {'x', 30}, {'J', 30}};
+    const Case cases[] = {{'j', 31}, {'k', 29}, {' ', 54}, {'f', 54}, {'b', 6}, {'g', 0},
+                          {'<', 0},  {'G', 76}, {'>', 76}, {'x', 30}, {'J', 30}};
     auto document = documentOf(99);
     for (bool pagerKeys : {true, false}) {
         for (const Case& c : cases) {

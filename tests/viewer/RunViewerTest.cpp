@@ -58,7 +58,8 @@ TEST_F(RunViewerTest, ShowsTheFirstPageAndSaysGoodbyeOnEsc) {
 
 TEST_F(RunViewerTest, KeysThatLeaveTheViewDrawNothing) {
     directory.write("zun1995.dat", numberedDocument(99, {10}));
-    for (ConsoleKey key : {Up, PgUp, Home, ConsoleKey{'0'}, ConsoleKey{'2'}, ConsoleKey{'x'}, ConsoleKey{KeyExtended, ScanLeft}}) {
+    for (ConsoleKey key :
+         {Up, PgUp, Home, ConsoleKey{'0'}, ConsoleKey{'2'}, ConsoleKey{'x'}, ConsoleKey{KeyExtended, ScanLeft}}) {
         terminal.type(key);
     }
     terminal.type(End);
