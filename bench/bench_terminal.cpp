@@ -5,7 +5,7 @@
 //
 // Usage: bench_terminal [TERM, default xterm-256color]
 
-#include "terminal/PtySession.hpp"
+#include "program/PtySession.hpp"
 
 #include "display/drawPage.hpp"
 

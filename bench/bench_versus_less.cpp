@@ -22,7 +22,7 @@
 // Usage: bench_versus_less [runs, default 5]
 //        bench_versus_less --documents FOLDER   (only writes the two documents)
 
-#include "terminal/PtySession.hpp"
+#include "program/PtySession.hpp"
 
 #include "display/drawPage.hpp"
 

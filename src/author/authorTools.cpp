@@ -1,9 +1,9 @@
 #include "author/authorTools.hpp"
 
 #include "author/checkDocument.hpp"
+#include "document/DocumentFile.hpp"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 int load(const DocumentSource& source, Reading& reading, LoadObserver* observer = nullptr) {
     std::optional<FileFailure> failure = loadDocument(source, programDocument(), reading, nullptr, observer);
     if (!failure) return 0;
-    std::fprintf(stderr, "velor: %s: %s\n", source.path, std::strerror(failure->systemError));
+    std::fprintf(stderr, "%s\n", unreadableDocumentMessage(source.path, *failure).c_str());
     return failure->code;
 }
 

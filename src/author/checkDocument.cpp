@@ -1,6 +1,7 @@
 #include "author/checkDocument.hpp"
 
 #include "codepage/Cp437.hpp"
+#include "codepage/Utf8.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr int ShownLineLength = LineCapacity;
+constexpr int ShownLineLength = LineText::Capacity;
 constexpr int KeyedMarks = MarkCapacity;
 
 std::string styleName(LineStyle style) {
@@ -66,7 +67,8 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 // What an unknown marker line was most likely meant to be.
 std::string resemblance(std::string_view text) {
     std::string trimmed(text.substr(0, text.find_last_not_of(' ') + 1));
-    for (std::string_view marker : markerTexts()) {
+    for (const Marker& known : markers()) {
+        std::string_view marker = known.text;
         if (upper(trimmed) == marker) {
             return trimmed.size() < text.size()
                        ? "; did you mean \"" + std::string(marker) + "\", without the trailing blank?"
@@ -81,7 +83,8 @@ std::string resemblance(std::string_view text) {
     }
     std::string_view closest;
     std::size_t nearest = 3;
-    for (std::string_view marker : markerTexts()) {
+    for (const Marker& known : markers()) {
+        std::string_view marker = known.text;
         std::size_t distance = editDistance(shouted, marker);
         if (distance < nearest) {
             nearest = distance;
@@ -90,9 +93,6 @@ std::string resemblance(std::string_view text) {
     }
     return closest.empty() ? "" : "; did you mean \"" + std::string(closest) + "\"?";
 }
-
-bool isBegin(std::string_view text) { return text == "~CHARTBEGIN~" || text == "~DESBEGIN~" || text == "~DISBEGIN~"; }
-bool isEnd(std::string_view text) { return text == "~CHARTEND~" || text == "~DESEND~" || text == "~DISEND~"; }
 
 std::string columnList(const std::vector<int>& columns) {
     std::string list = columns.size() > 1 ? "columns " : "column ";
@@ -105,14 +105,15 @@ std::string columnList(const std::vector<int>& columns) {
 }  // namespace
 
 void DocumentChecker::line(const LineEvent& event) {
-    switch (event.fate) {
-    case Fate::Stored: return checkStoredLine(event);
-    case Fate::Marker: return checkMarker(event);
-    case Fate::UnknownMarker: return checkUnknownMarker(event);
-    case Fate::SkippedEmpty: return;
-    case Fate::NotRead:
+    if (event.pastCapacity) {
         if (unreadLines++ == 0) firstUnreadLine = event.fileLine;
         return;
+    }
+    switch (event.fate) {
+    case LineFate::Stored: return checkStoredLine(event);
+    case LineFate::Marker: return checkMarker(event);
+    case LineFate::UnknownMarker: return checkUnknownMarker(event);
+    case LineFate::SkippedEmpty: return;
     }
 }
 
@@ -155,12 +156,13 @@ void DocumentChecker::checkStoredLine(const LineEvent& event) {
 
 void DocumentChecker::checkMarker(const LineEvent& event) {
     std::string_view text = event.text.view();
-    if (text != "~MARK~") styleSet = true;
-    if (text == "~MARK~" && event.markCount > KeyedMarks) {
+    MarkerAction action = event.marker->action;
+    if (action != MarkerAction::Mark) styleSet = true;
+    if (action == MarkerAction::Mark && event.markCount > KeyedMarks) {
         note(event.fileLine,
              "mark " + std::to_string(event.markCount) + ": no key reaches it, the digit keys reach marks 1 to 9");
     }
-    if (isBegin(text)) {
+    if (action == MarkerAction::Begin) {
         if (!openSections.empty()) {
             const auto& [outerLine, outerMarker] = openSections.back();
             note(event.fileLine, std::string(text) + " inside the " + outerMarker + " section begun on line " +
@@ -169,7 +171,7 @@ void DocumentChecker::checkMarker(const LineEvent& event) {
                                      " is lost, and the end markers bring back " + styleName(event.styleBefore));
         }
         openSections.emplace_back(event.fileLine, text);
-    } else if (isEnd(text)) {
+    } else if (action == MarkerAction::End) {
         if (openSections.empty()) {
             note(event.fileLine,
                  std::string(text) + " ends no section: it brings back " + styleName(event.savedBefore));
@@ -184,7 +186,7 @@ void DocumentChecker::checkUnknownMarker(const LineEvent& event) {
                              resemblance(event.text.view()));
 }
 
-void DocumentChecker::endedAtCtrlZ(int fileLine, std::size_t bytesAfter) {
+void DocumentChecker::endedAtCtrlZ(std::int64_t fileLine, std::uint64_t bytesAfter) {
     if (bytesAfter == 0) return;
     note(fileLine,
          "Ctrl-Z (byte 26) ends the text here: the " + std::to_string(bytesAfter) + " bytes after it are not read");

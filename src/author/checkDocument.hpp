@@ -7,7 +7,7 @@
 
 /// One thing the author should know about a line of the document.
 struct Diagnostic {
-    int line;
+    std::int64_t line;
     bool warning;  // else a note
     std::string message;
 };
@@ -17,7 +17,7 @@ struct Diagnostic {
 class DocumentChecker final : public LoadObserver {
 public:
     void line(const LineEvent& event) override;
-    void endedAtCtrlZ(int fileLine, std::size_t bytesAfter) override;
+    void endedAtCtrlZ(std::int64_t fileLine, std::uint64_t bytesAfter) override;
 
     /// All that was noted, in the order of the lines, with the reading used.
     std::vector<Diagnostic> diagnostics(const Reading& reading) const;
@@ -30,14 +30,14 @@ private:
 
     std::vector<Diagnostic> found;
     bool styleSet = false;
-    int invisibleLines = 0;
-    int firstInvisibleLine = 0;
+    std::int64_t invisibleLines = 0;
+    std::int64_t firstInvisibleLine = 0;
     bool invisibleBeforeAnyStyle = false;
     /// The sections the author opened and has not closed, as the author
     /// meant them: the line and the begin marker of each.
-    std::vector<std::pair<int, std::string>> openSections;
-    int firstUnreadLine = 0;
-    int unreadLines = 0;
+    std::vector<std::pair<std::int64_t, std::string>> openSections;
+    std::int64_t firstUnreadLine = 0;
+    std::int64_t unreadLines = 0;
 };
 
 /// "FILE:LINE: warning: message", as compilers write it, for `file`.

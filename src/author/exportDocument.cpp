@@ -2,7 +2,8 @@
 
 #include "author/renderLine.hpp"
 #include "codepage/Cp437.hpp"
-#include "console/TerminalColours.hpp"
+#include "codepage/Utf8.hpp"
+#include "console/Colours.hpp"
 
 #include <array>
 #include <vector>
@@ -19,12 +20,14 @@ constexpr std::array<const char*, 16> pcColourValues = {
 };
 // clang-format on
 
-bool blank(const Cell& cell) { return cell.byte == ' ' || cell.byte == 0; }
+bool blank(const Cell& cell) { return cell.character == U' ' || cell.character == PcNul; }
 
-void appendGlyph(std::string& out, std::uint8_t byte) { appendUtf8(out, cp437ToUnicode(byte)); }
+void appendGlyph(std::string& out, const Cell& cell) {
+    appendUtf8(out, cell.character == PcNul ? U' ' : cell.character);
+}
 
 void appendText(std::string& out, const ExportedRow& row) {
-    for (const Cell& cell : row) appendGlyph(out, cell.byte);
+    for (const Cell& cell : row) appendGlyph(out, cell);
     out += '\n';
 }
 
@@ -34,32 +37,39 @@ void appendText(std::string& out, const ExportedRow& row) {
 void appendAnsi(std::string& out, const ExportedRow& row) {
     const Cell* look = nullptr;
     for (const Cell& cell : row) {
-        if (!look || (!blank(cell) && (cell.foreground != look->foreground || cell.blink != look->blink))) {
+        if (!look || (!blank(cell) && (cell.foreground != look->foreground || cell.blink() != look->blink()))) {
             int ansi = ansiColour(cell.foreground);
             out += "\x1b[0;";
-            if (cell.blink) out += "5;";
+            if (cell.blink()) out += "5;";
             out += std::to_string(ansi >= Bright ? 90 + ansi - Bright : 30 + ansi) + ";40m";
             look = &cell;
         }
-        appendGlyph(out, cell.byte);
+        appendGlyph(out, cell);
     }
     if (look) out += "\x1b[0m";
     out += '\n';
 }
 
-void appendEscaped(std::string& out, std::uint8_t byte) {
-    switch (byte) {
+void appendEscaped(std::string& out, char32_t character) {
+    switch (character) {
     case '&': out += "&amp;"; return;
     case '<': out += "&lt;"; return;
     case '>': out += "&gt;"; return;
     case '"': out += "&quot;"; return;
     case '\'': out += "&#39;"; return;
-    default: appendGlyph(out, byte);
+    default: appendUtf8(out, character == PcNul ? U' ' : character);
     }
 }
 
-void appendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) appendEscaped(out, static_cast<std::uint8_t>(c));
+// A file name, as Linux names are written: UTF-8, where a byte that is no
+// part of a character, or a control character, shows as "?".
+void appendEscapedName(std::string& out, std::string_view name) {
+    while (!name.empty()) {
+        Utf8Character next = decodeUtf8(name);
+        bool shown = next.valid && next.character >= U' ' && next.character != 0x7F;
+        appendEscaped(out, shown ? next.character : U'?');
+        name.remove_prefix(next.length);
+    }
 }
 
 // One element per colour run; blanks join the run they stand in.
@@ -67,9 +77,9 @@ void appendHtml(std::string& out, const ExportedRow& row) {
     std::size_t at = 0;
     while (at < row.size()) {
         const Cell& first = row[at];
-        out += "<span class=\"c" + std::to_string(first.foreground) + (first.blink ? " blink" : "") + "\">";
-        for (; at < row.size() && (row[at].foreground == first.foreground && row[at].blink == first.blink); ++at) {
-            appendEscaped(out, row[at].byte);
+        out += "<span class=\"c" + std::to_string(first.foreground) + (first.blink() ? " blink" : "") + "\">";
+        for (; at < row.size() && (row[at].foreground == first.foreground && row[at].blink() == first.blink()); ++at) {
+            appendEscaped(out, row[at].character);
         }
         out += "</span>";
     }
@@ -87,7 +97,7 @@ std::vector<int> marksShowing(const Document& document, int slot) {
 
 void appendHtmlPage(const Document& document, std::string_view title, std::string& out) {
     out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-    appendEscaped(out, title);
+    appendEscapedName(out, title);
     out += "</title>\n<style>\n"
            "body { background: #000000; color: #aaaaaa; margin: 1em; }\n"
            "nav { font: 16px sans-serif; margin-bottom: 1em; }\n"

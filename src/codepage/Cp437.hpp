@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 
 /// The Unicode character that code page 437 shows for `byte`. Bytes 1 to 31 and
 /// 127 show the PC's glyphs (a smiley for 1, a house for 127); 0 shows as a blank.
@@ -26,9 +25,13 @@ struct NarrowGlyph {
 /// set (double lines as single ones), anything else as "?".
 NarrowGlyph narrowGlyph(std::uint8_t byte);
 
-/// How many bytes the UTF-8 character that `lead` begins takes: 1 for ASCII,
-/// 2 to 4 for a lead byte, 0 for a byte that begins no character.
-std::size_t utf8Length(unsigned char lead);
+// The bytes the PC screen acts on instead of showing their glyphs. Every
+// other byte, tab included, shows its glyph and takes a column.
+inline constexpr std::uint8_t Bell = 7;             // rings; takes no column
+inline constexpr std::uint8_t Backspace = 8;        // one column left, never past column 1; erases nothing
+inline constexpr std::uint8_t LineFeed = 10;        // one row down, same column
+inline constexpr std::uint8_t CarriageReturn = 13;  // to column 1
 
-/// Appends `character` to `text` in UTF-8.
-void appendUtf8(std::string& text, char32_t character);
+constexpr bool actsOnCursor(std::uint8_t byte) {
+    return byte == Bell || byte == Backspace || byte == LineFeed || byte == CarriageReturn;
+}

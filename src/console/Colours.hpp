@@ -17,3 +17,7 @@ inline constexpr int LightRed = 12;
 inline constexpr int LightMagenta = 13;
 inline constexpr int Yellow = 14;
 inline constexpr int White = 15;
+
+/// The ANSI index of PC colour 0..15: the PC counts blue, green, cyan, red where
+/// ANSI counts red, green, yellow, blue; the bright ones are 8 to 15 in both.
+int ansiColour(int pcColour);

@@ -91,6 +91,6 @@ void Console::failWith(int status, std::string_view message) {
 
 void Console::showChanges() {
     if (!changedSinceShown) return;
-    terminal.show(model);
+    terminal.show(model.cells());
     changedSinceShown = false;
 }

@@ -12,7 +12,6 @@ struct ConsoleKey {
 };
 
 inline constexpr std::uint8_t KeyExtended = 0;
-inline constexpr std::uint8_t KeyBreak = 3;
 inline constexpr std::uint8_t KeyBackspace = 8;
 inline constexpr std::uint8_t KeyEnter = 13;
 inline constexpr std::uint8_t KeyEsc = 27;

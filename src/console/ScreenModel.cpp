@@ -1,48 +1,65 @@
 #include "console/ScreenModel.hpp"
 
+#include "codepage/Cp437.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 
-namespace {
-constexpr std::uint8_t Bell = 7;
-constexpr std::uint8_t Backspace = 8;
-constexpr std::uint8_t LineFeed = 10;
-constexpr std::uint8_t CarriageReturn = 13;
-}  // namespace
+char32_t pcCharacter(std::uint8_t byte) {
+    static const std::array<char32_t, 256> characters = [] {
+        std::array<char32_t, 256> all{};
+        for (int b = 1; b < 256; ++b) all[b] = cp437ToUnicode(static_cast<std::uint8_t>(b));
+        all[0] = PcNul;
+        return all;
+    }();
+    return characters[byte];
+}
+
+ScreenModel::ScreenModel(int rows) : grid(rows, Columns) {}
+
+ScreenModel ScreenModel::growing() {
+    ScreenModel model(1);
+    model.grows = true;
+    return model;
+}
 
 void ScreenModel::setForeground(int n) {
     foreground = static_cast<std::uint8_t>(n & 15);
-    blink = n >= 16;
+    attributes = n >= 16 ? Blink : 0;
 }
 
 void ScreenModel::setBackground(int n) { background = static_cast<std::uint8_t>(n & 7); }
 
 void ScreenModel::moveTo(int newColumn, int newRow) {
-    if (newColumn < 1 || newColumn > Columns || newRow < 1 || newRow > Rows) return;
-    column = newColumn;
-    row = newRow;
+    if (newColumn < 1 || newColumn > Columns || newRow < 1 || newRow > grid.rows()) return;
+    grid.cursorColumn = newColumn;
+    grid.cursorRow = newRow;
 }
 
 void ScreenModel::clearAll() {
-    cells.fill(blank());
-    column = 1;
-    row = 1;
+    grid.fill(blank());
+    grid.cursorColumn = 1;
+    grid.cursorRow = 1;
 }
 
 void ScreenModel::clearRestOfRow() {
-    std::fill(cells.begin() + index(column, row), cells.begin() + index(Columns, row) + 1, blank());
+    Cell* row = grid.row(grid.cursorRow);
+    std::fill(row + grid.cursorColumn - 1, row + Columns, blank());
 }
 
 void ScreenModel::putByte(std::uint8_t byte) {
+    int& column = grid.cursorColumn;
     switch (byte) {
-    case Bell: ++bells; return;                                // BEL: an event for the terminal; takes no column.
+    case Bell: ++grid.bells; return;                           // BEL: an event for the terminal; takes no column.
     case Backspace: column = std::max(1, column - 1); return;  // BS: never past column 1; erases nothing.
     case CarriageReturn: column = 1; return;
     case LineFeed: lineFeed(); return;  // LF: same column, one row down.
     default: break;
     }
-    cells[index(column, row)] = Cell{byte, foreground, background, blink};
+    Cell written = blank();
+    written.character = pcCharacter(byte);
+    grid.at(column, grid.cursorRow) = written;
     // Unlike a VT100, which waits for the next character, the PC wraps at once.
     if (++column > Columns) {
         column = 1;
@@ -53,36 +70,29 @@ void ScreenModel::putByte(std::uint8_t byte) {
 // As putByte for each byte; the plain characters that fit in the row before
 // its last column go straight into the cells.
 void ScreenModel::putBytes(std::string_view bytes) {
-    static constexpr auto actsOnCursor = [] {
-        std::array<bool, 256> acts{};
-        for (std::uint8_t byte : {Bell, Backspace, LineFeed, CarriageReturn}) acts[byte] = true;
-        return acts;
-    }();
     const auto* next = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const auto* end = next + bytes.size();
     while (next != end) {
         Cell written = blank();
-        Cell* cell = &cells[index(column, row)];
-        const auto* rowEnd = next + std::min<std::ptrdiff_t>(end - next, Columns - column);
+        Cell* cell = &grid.at(grid.cursorColumn, grid.cursorRow);
+        const auto* rowEnd = next + std::min<std::ptrdiff_t>(end - next, Columns - grid.cursorColumn);
         const auto* start = next;
-        for (; next != rowEnd && !actsOnCursor[*next]; ++next, ++cell) {
-            written.byte = *next;
+        for (; next != rowEnd && !actsOnCursor(*next); ++next, ++cell) {
+            written.character = pcCharacter(*next);
             *cell = written;
         }
-        column += static_cast<int>(next - start);
+        grid.cursorColumn += static_cast<int>(next - start);
         if (next != end) putByte(*next++);
     }
 }
 
 void ScreenModel::lineFeed() {
-    if (row < Rows) {
-        ++row;
+    if (grid.cursorRow < grid.rows()) {
+        ++grid.cursorRow;
+    } else if (grows) {
+        grid.addRow(blank());
+        ++grid.cursorRow;
     } else {
-        scrollUp();
+        grid.scrollUp(1, grid.rows(), blank());
     }
-}
-
-void ScreenModel::scrollUp() {
-    std::copy(cells.begin() + Columns, cells.end(), cells.begin());
-    std::fill(cells.end() - Columns, cells.end(), blank());
 }

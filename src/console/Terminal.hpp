@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/KeyCodes.hpp"
-#include "console/ScreenModel.hpp"
+#include "console/CellGrid.hpp"
 
 #include <optional>
 
@@ -10,10 +10,11 @@
 /// tests use a fake.
 class Terminal {
 public:
-    /// Brings the terminal up to date with `screen`, taking it over on first
-    /// use. The terminal keeps `screen` to paint it again after a resize or a
-    /// suspend, and on the main screen when it hands the terminal back.
-    virtual void show(const ScreenModel& screen) = 0;
+    /// Brings the terminal up to date with `screen`, shown at its top left,
+    /// taking it over on first use. The terminal keeps `screen` to paint it
+    /// again after a resize or a suspend, and on the main screen when it hands
+    /// the terminal back.
+    virtual void show(const CellGrid& screen) = 0;
 
     /// A key already typed, if one is; never waits. Keys typed ahead are taken
     /// before the screen is shown again, so that a flood of keys costs one paint.

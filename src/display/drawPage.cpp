@@ -4,42 +4,42 @@
 
 namespace {
 
-constexpr int Rest = LineCapacity;  // A run that reaches to the end of the line.
+constexpr int Rest = LineText::Capacity;  // A run that reaches to the end of the line.
 
 // Writes the run of `count` characters from 1-based `first`, in `colour`. The
 // colour is set even for an empty run, so that it is in force for what follows.
-void writeRun(Console& console, std::string_view text, int first, int count, int colour) {
-    console.setForeground(colour);
+void writeRun(LineWriter& writer, std::string_view text, int first, int count, int colour) {
+    writer.setForeground(colour);
     auto from = static_cast<std::size_t>(first - 1);
-    if (from < text.size()) console.write(text.substr(from, static_cast<std::size_t>(count)));
+    if (from < text.size()) writer.write(text.substr(from, static_cast<std::size_t>(count)));
 }
 
 // A chart line that starts with "^" or "_" is a heading: one magenta run.
 // Every other chart line, the empty one included, is cut into five columns.
-void drawChartLine(Console& console, std::string_view text) {
-    if (!text.empty() && (text[0] == '^' || text[0] == '_')) return writeRun(console, text, 1, Rest, Magenta);
-    writeRun(console, text, 1, 34, Red);
-    writeRun(console, text, 35, 13, Blue);
-    writeRun(console, text, 48, 5, Yellow);
-    writeRun(console, text, 53, 13, Green);
-    writeRun(console, text, 66, Rest, Blue);
+void drawChartLine(LineWriter& writer, std::string_view text) {
+    if (!text.empty() && (text[0] == '^' || text[0] == '_')) return writeRun(writer, text, 1, Rest, Magenta);
+    writeRun(writer, text, 1, 34, Red);
+    writeRun(writer, text, 35, 13, Blue);
+    writeRun(writer, text, 48, 5, Yellow);
+    writeRun(writer, text, 53, 13, Green);
+    writeRun(writer, text, 66, Rest, Blue);
 }
 
 }  // namespace
 
-void drawLine(Console& console, std::string_view text, LineStyle style) {
+void drawLine(LineWriter& writer, std::string_view text, LineStyle style) {
     switch (style) {
-    case StyleChart: return drawChartLine(console, text);
-    case StyleDes: writeRun(console, text, 1, 15, Red); return writeRun(console, text, 16, Rest, LightBlue);
+    case StyleChart: return drawChartLine(writer, text);
+    case StyleDes: writeRun(writer, text, 1, 15, Red); return writeRun(writer, text, 16, Rest, LightBlue);
     case StyleOne: {
         int split = splitPosition(text);
-        writeRun(console, text, 1, split, White);
-        return writeRun(console, text, split + 1, Rest, DarkGrey);
+        writeRun(writer, text, 1, split, White);
+        return writeRun(writer, text, split + 1, Rest, DarkGrey);
     }
-    case StyleDis: writeRun(console, text, 1, 44, Green); return writeRun(console, text, 45, Rest, Red);
+    case StyleDis: writeRun(writer, text, 1, 44, Green); return writeRun(writer, text, 45, Rest, Red);
     default:
         // A plain colour; the code goes to the console as it is.
-        return writeRun(console, text, 1, Rest, style);
+        return writeRun(writer, text, 1, Rest, style);
     }
 }
 
@@ -48,25 +48,26 @@ int splitPosition(std::string_view text) {
     return separator == std::string_view::npos ? 0 : static_cast<int>(separator) + 1;
 }
 
-void drawPage(Console& console, const Document& document, std::int16_t topIndex) {
+void drawPage(Console& console, const Document& document, Document::Index topIndex) {
+    int statusRow = console.screen().rows();
     console.moveTo(1, 1);
-    for (int row = 1; row <= PageRows; ++row) {
+    for (int row = 1; row < statusRow; ++row) {
         // A mark near the end can put rows past the last slot: they show as
         // blank, as the empty slots after the document do.
         int slot = topIndex + row;
-        bool inDocument = slot <= SlotCount;
+        bool inDocument = slot <= Document::SlotCount;
         drawLine(console, inDocument ? document.lines[slot].view() : std::string_view{},
                  inDocument ? document.styles[slot] : LineStyle{0});
         console.clearRestOfRow();
         console.newLine();
     }
-    drawStatusLine(console);
+    drawStatusLine(console, statusRow);
 }
 
-void drawStatusLine(Console& console) {
+void drawStatusLine(Console& console, int row) {
     console.setBackground(Blue);
     console.setForeground(LightGrey);
-    console.moveTo(1, StatusRow);
+    console.moveTo(1, row);
     console.write(statusText);
     console.setBackground(Black);
 }

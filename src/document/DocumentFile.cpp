@@ -1,5 +1,7 @@
 #include "document/DocumentFile.hpp"
 
+#include "codepage/VisibleText.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -52,6 +54,10 @@ std::array<char, DocumentFile::Replayable> captureBuffer;
 FileFailure stopped(FileOperation operation) { return {operation, 0, true}; }
 
 }  // namespace
+
+std::string unreadableDocumentMessage(std::string_view name, const FileFailure& failure) {
+    return "velor: " + visibleText(name) + ": " + std::strerror(failure.systemError);
+}
 
 std::uint8_t pcErrorCode(int errnoValue) {
     switch (errnoValue) {

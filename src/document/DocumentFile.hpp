@@ -2,6 +2,13 @@
 
 #include "document/ByteSource.hpp"
 
+#include <string>
+#include <string_view>
+
+/// How Linux programs tell of a document that cannot be read:
+/// "velor: NAME: No such file or directory", the name made safe to print.
+std::string unreadableDocumentMessage(std::string_view name, const FileFailure& failure);
+
 /// The PC error code for an errno value: 2 no such file, 3 no such folder,
 /// 4 too many open files, 5 access denied, 30 read fault, 31 anything else.
 std::uint8_t pcErrorCode(int errnoValue);

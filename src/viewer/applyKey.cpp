@@ -1,36 +1,37 @@
 #include "viewer/ViewerState.hpp"
 
 #include "console/KeyCodes.hpp"
-#include "display/drawPage.hpp"
 
 #include <algorithm>
 
 namespace {
 
-// The top of the last page, which shows the last line on row 23 and the empty
-// slot after it on row 24. A document shorter than a page has only the first.
-std::int16_t lastPageTop(const Document& document) {
-    return static_cast<std::int16_t>(std::max(0, document.endIndex - PageRows));
+using Index = ViewerState::Index;
+
+// The top of the last page, which shows the last line on the row before the
+// last and the empty slot after it on the last. A document shorter than a
+// page has only the first.
+Index lastPageTop(const ViewerState& state, const Document& document) {
+    return static_cast<Index>(std::max(0, document.endIndex - state.pageRows));
 }
 
 // Moves the view as the key with scan code `scan` does.
 void applyMove(ViewerState& state, const Document& document, std::uint8_t scan) {
-    std::int16_t& top = state.topIndex;
+    Index& top = state.topIndex;
+    int page = state.pageRows;
     switch (scan) {
     case ScanUp:
         if (top > 0) --top;
         break;
     case ScanDown:
-        if (top < document.endIndex - PageRows) ++top;
+        if (top < document.endIndex - page) ++top;
         break;
-    case ScanPgUp: top = static_cast<std::int16_t>(std::max(0, top - PageRows)); break;
+    case ScanPgUp: top = static_cast<Index>(std::max(0, top - page)); break;
     // Only a greater result is pulled back, so PgDn after a jump past the last
     // page brings the view back up to it.
-    case ScanPgDn:
-        top = std::min<std::int16_t>(static_cast<std::int16_t>(top + PageRows), lastPageTop(document));
-        break;
+    case ScanPgDn: top = std::min(static_cast<Index>(top + page), lastPageTop(state, document)); break;
     case ScanHome: top = 0; break;
-    case ScanEnd: top = lastPageTop(document); break;
+    case ScanEnd: top = lastPageTop(state, document); break;
     default: break;
     }
 }
@@ -56,8 +57,7 @@ std::uint8_t pagerKeyScan(std::uint8_t code) {
 // A digit jumps to its mark, 0 to the top. The mark's own slot, the first
 // line after the mark, stays just above the page. Esc quits, and so does q
 // where the pager keys work.
-void applyCharacterKey(ViewerState& state, const Document& document) {
-    std::uint8_t code = state.lastKey.code;
+void applyCharacterKey(ViewerState& state, std::uint8_t code, const Document& document) {
     if (code == KeyEsc || (state.pagerKeys && code == KeyQuit)) {
         state.quitRequested = true;
         return;
@@ -70,10 +70,10 @@ void applyCharacterKey(ViewerState& state, const Document& document) {
 
 }  // namespace
 
-void applyKey(ViewerState& state, const Document& document) {
-    if (state.lastKey.code == KeyExtended) {
-        applyMove(state, document, state.lastKey.scan);
+void applyKey(ViewerState& state, ConsoleKey key, const Document& document) {
+    if (key.code == KeyExtended) {
+        applyMove(state, document, key.scan);
     } else {
-        applyCharacterKey(state, document);
+        applyCharacterKey(state, key.code, document);
     }
 }

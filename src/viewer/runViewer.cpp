@@ -3,10 +3,10 @@
 #include "console/BreakRequest.hpp"
 #include "console/Colours.hpp"
 #include "display/drawPage.hpp"
+#include "document/DocumentFile.hpp"
 #include "document/loadDocument.hpp"
 #include "viewer/ViewerState.hpp"
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -33,7 +33,7 @@ void loadOrEnd(Console& console, const DocumentSource& source, Document& documen
     if (failure->stopped) console.endProgram(BreakStatus);
     if (source.kind == DocumentSource::Kind::DefaultFile)
         console.runtimeError(failure->code, errorLocation(failure->operation));
-    console.failWith(failure->code, "velor: " + std::string(source.path) + ": " + std::strerror(failure->systemError));
+    console.failWith(failure->code, unreadableDocumentMessage(source.path, *failure));
 }
 
 // One pass per key: redraw only when the view moved, then take a key and apply it.
@@ -43,8 +43,7 @@ void viewDocument(Console& console, const Document& document, ViewerState& state
             drawPage(console, document, state.topIndex);
             state.lastDrawnTop = state.topIndex;
         }
-        state.lastKey = console.readKey();
-        applyKey(state, document);
+        applyKey(state, console.readKey(), document);
     }
 }
 

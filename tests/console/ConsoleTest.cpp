@@ -129,8 +129,8 @@ TEST_F(ConsoleTest, BreakEndsTheProgramAtTheNextWriteNewLineOrKeyRead) {
         EXPECT_EQ(statusAfter([&] { c.act(breakable); }), 255);
         EXPECT_EQ(fake.keysDiscarded, 4);
         EXPECT_EQ(rowTrimmed(fake.lastShown(), c.caretRow), c.caretRowText);
-        EXPECT_EQ(fake.lastShown().cursorRow(), c.caretRow + 1);
-        EXPECT_EQ(fake.lastShown().cursorColumn(), 1);
+        EXPECT_EQ(fake.lastShown().cursorRow, c.caretRow + 1);
+        EXPECT_EQ(fake.lastShown().cursorColumn, 1);
         EXPECT_EQ(fake.handBacks, 1);
     }
 }

@@ -24,7 +24,7 @@ struct OutputCase {
 };
 
 void fillRows(ScreenModel& screen) {
-    for (int row = 1; row <= ScreenModel::Rows; ++row) {
+    for (int row = 1; row <= ScreenModel::FullRows; ++row) {
         screen.moveTo(1, row);
         screen.putBytes("row " + std::to_string(row));
     }

@@ -30,7 +30,7 @@ std::unique_ptr<Document> documentOf(const std::vector<Slot>& slots) {
 }
 
 // Slots "line 1" to "line <count>" in light grey.
-std::unique_ptr<Document> numberedDocument(int count) {
+std::unique_ptr<Document> numberedSlots(int count) {
     std::vector<Slot> slots;
     for (int i = 1; i <= count; ++i) slots.push_back({7, "line " + std::to_string(i)});
     return documentOf(slots);
@@ -83,7 +83,7 @@ TEST_F(DrawPageTest, DrawsEachStyleInItsRuns) {
         EXPECT_EQ(rowTrimmed(screen(), 1), c.slot.text);
         EXPECT_EQ(rowColours(screen(), 1).substr(0, c.colours.size()), c.colours);
         bool blinking = c.slot.style >= 20;
-        EXPECT_EQ(screen().cell(1, 1).blink, blinking);
+        EXPECT_EQ(screen().cell(1, 1).blink(), blinking);
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(DrawPageTest, EmptyLinesOfAnyStyleAreBlankRows) {
 }
 
 TEST_F(DrawPageTest, DrawsTwentyFourSlotsThenTheStatusLine) {
-    auto document = numberedDocument(40);
+    auto document = numberedSlots(40);
     drawPage(console, *document, 10);
     EXPECT_EQ(rowTrimmed(screen(), 1), "line 11");
     EXPECT_EQ(rowTrimmed(screen(), 24), "line 34");
@@ -166,7 +166,7 @@ TEST_F(DrawPageTest, ControlBytesActByTheConsoleRules) {
 }
 
 TEST_F(DrawPageTest, RowsPastTheLastSlotAreBlank) {
-    auto document = numberedDocument(499);
+    auto document = numberedSlots(499);
     drawPage(console, *document, 490);
     EXPECT_EQ(rowTrimmed(screen(), 9), "line 499");
     for (int row = 10; row <= 24; ++row) EXPECT_EQ(rowTrimmed(screen(), row), "") << row;

@@ -36,19 +36,20 @@ protected:
     DocumentFile file;
 };
 
-TEST_F(DocumentFileTest, MissingFileIsError2AtOpen) {
-    auto failure = file.open("zun1995.dat", true);
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->operation, FileOperation::Open);
-    EXPECT_EQ(failure->code, 2);
-}
-
-TEST_F(DocumentFileTest, FolderIsAccessDeniedAtOpen) {
-    std::filesystem::create_directory("zun1995.dat");
-    auto failure = file.open("zun1995.dat", true);
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->operation, FileOperation::Open);
-    EXPECT_EQ(failure->code, 5);
+TEST_F(DocumentFileTest, WhatCannotBeOpenedFailsAtOpenWithThePcCode) {
+    std::filesystem::create_directory("folder");
+    struct Case {
+        const char* name;
+        int code;
+    };
+    for (Case c : {Case{"zun1995.dat", 2}, Case{"folder", 5}, Case{"no/such/folder", 2}}) {
+        SCOPED_TRACE(c.name);
+        DocumentFile document;
+        auto failure = document.open(c.name, true);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->operation, FileOperation::Open);
+        EXPECT_EQ(failure->code, c.code);
+    }
 }
 
 TEST_F(DocumentFileTest, ExactNameComesFirst) {

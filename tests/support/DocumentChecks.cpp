@@ -32,12 +32,12 @@ std::vector<int> recordedMarks(const Document& document) {
 }
 
 std::string invariantProblem(const Document& document, const Reading& reading) {
-    if (document.endIndex < 1 || document.endIndex > SlotCount) return "endIndex out of range";
+    if (document.endIndex < 1 || document.endIndex > Document::SlotCount) return "endIndex out of range";
     if (document.markCount < 0 || document.markCount > MarkCapacity) return "markCount out of range";
     if (document.marks[0] != 0) return "mark 0 is not 0";
-    for (int slot = 1; slot <= SlotCount; ++slot) {
+    for (int slot = 1; slot <= Document::SlotCount; ++slot) {
         const LineText& line = document.lines[slot];
-        if (line.length > LineCapacity) return "line " + std::to_string(slot) + " too long";
+        if (line.length > LineText::Capacity) return "line " + std::to_string(slot) + " too long";
         const char* breaks = reading.unixLineEnds ? "\n\x1a" : "\r\x1a";
         if (line.view().find_first_of(std::string_view(breaks, 2)) != std::string_view::npos)
             return "line break or 26 stored";

@@ -12,7 +12,7 @@ void FakeTerminal::typeText(const char* text) {
     for (; *text; ++text) type(ConsoleKey{static_cast<std::uint8_t>(*text)});
 }
 
-void FakeTerminal::show(const ScreenModel& screen) { screens.push_back(screen); }
+void FakeTerminal::show(const CellGrid& screen) { screens.push_back(screen); }
 
 std::optional<ConsoleKey> FakeTerminal::keyWaiting() {
     if (script.empty() || !script.front().typedAhead) return std::nullopt;

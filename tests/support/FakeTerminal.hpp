@@ -33,7 +33,7 @@ public:
     /// A wait that ends without a key, as a resize ends it.
     void interrupt() { script.push_back({std::nullopt, false}); }
 
-    void show(const ScreenModel& screen) override;
+    void show(const CellGrid& screen) override;
     std::optional<ConsoleKey> keyWaiting() override;
     std::optional<ConsoleKey> waitForKey() override;
     void discardKeys() override;
@@ -42,9 +42,9 @@ public:
 
     /// How often the terminal was brought up to date: each time, a drawing.
     int shows() const { return static_cast<int>(screens.size()); }
-    const ScreenModel& lastShown() const { return screens.back(); }
+    const CellGrid& lastShown() const { return screens.back(); }
 
-    std::vector<ScreenModel> screens;
+    std::vector<CellGrid> screens;
     int handBacks = 0;
     int keysDiscarded = 0;
     std::optional<int> exitStatus;

@@ -72,8 +72,7 @@ TEST(ApplyKey, FollowsTheKeyTable) {
         state.topIndex = static_cast<std::int16_t>(c.startTop);
         ASSERT_EQ(c.keys.size(), c.tops.size());
         for (std::size_t i = 0; i < c.keys.size(); ++i) {
-            state.lastKey = c.keys[i];
-            applyKey(state, *document);
+            applyKey(state, c.keys[i], *document);
             EXPECT_EQ(state.topIndex, c.tops[i]) << "after key " << i + 1;
             EXPECT_FALSE(state.quitRequested);
         }
@@ -96,14 +95,12 @@ TEST(ApplyKey, PagerKeysWorkOnlyOnANamedDocument) {
             ViewerState state;
             state.pagerKeys = pagerKeys;
             state.topIndex = 30;
-            state.lastKey = character(c.key);
-            applyKey(state, *document);
+            applyKey(state, character(c.key), *document);
             EXPECT_EQ(state.topIndex, pagerKeys ? c.top : 30);
         }
         ViewerState state;
         state.pagerKeys = pagerKeys;
-        state.lastKey = character('q');
-        applyKey(state, *document);
+        applyKey(state, character('q'), *document);
         EXPECT_EQ(state.quitRequested, pagerKeys);
     }
 }
@@ -112,8 +109,7 @@ TEST(ApplyKey, EscAsksToQuitAndLeavesTheView) {
     auto document = documentOf(99);
     ViewerState state;
     state.topIndex = 33;
-    state.lastKey = Esc;
-    applyKey(state, *document);
+    applyKey(state, Esc, *document);
     EXPECT_TRUE(state.quitRequested);
     EXPECT_EQ(state.topIndex, 33);
 }

@@ -38,12 +38,12 @@ TEST_F(RunViewerTest, ShowsTheFirstPageAndSaysGoodbyeOnEsc) {
     EXPECT_EQ(runToEnd(), 0);
     ASSERT_EQ(terminal.shows(), 2);
 
-    const ScreenModel& page = terminal.screens[0];
+    const CellGrid& page = terminal.screens[0];
     EXPECT_EQ(rowTrimmed(page, 1), "line 1");
     EXPECT_EQ(rowTrimmed(page, 24), "line 24");
     EXPECT_EQ(rowText(page, 25).substr(0, 79), statusText);
 
-    const ScreenModel& farewell = terminal.lastShown();
+    const CellGrid& farewell = terminal.lastShown();
     EXPECT_EQ(rowTrimmed(farewell, 1), "Thanks for using Velor.exe");
     EXPECT_EQ(rowTrimmed(farewell, 2), "For more info about Velor, mail:");
     EXPECT_EQ(rowTrimmed(farewell, 3), "");
@@ -51,8 +51,8 @@ TEST_F(RunViewerTest, ShowsTheFirstPageAndSaysGoodbyeOnEsc) {
     EXPECT_EQ(rowTrimmed(farewell, 5), "");
     EXPECT_EQ(rowColours(farewell, 1), run('7', 80));
     EXPECT_EQ(rowBackgrounds(farewell, 25), run('0', 80));
-    EXPECT_EQ(farewell.cursorColumn(), 1);
-    EXPECT_EQ(farewell.cursorRow(), 6);
+    EXPECT_EQ(farewell.cursorColumn, 1);
+    EXPECT_EQ(farewell.cursorRow, 6);
     EXPECT_EQ(terminal.handBacks, 1);
 }
 

@@ -1,0 +1,6 @@
+#include "document/Document.hpp"
+
+Document& programDocument() {
+    static Document document;
+    return document;
+}

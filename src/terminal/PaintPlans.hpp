@@ -1,0 +1,39 @@
+#pragma once
+
+// The ways to paint a frame, each with its guessed cost (see PaintCost.hpp).
+
+#include "terminal/PaintCost.hpp"
+
+#include <optional>
+#include <vector>
+
+struct Plan {
+    enum Kind { AsItStands, Scroll, Clear };
+
+    /// A plan of `kind` for a screen of `rows` rows, none of them in place yet.
+    Plan(Kind kind, int rows) : kind(kind), rowsInPlace(static_cast<std::size_t>(rows) + 1, false) {}
+
+    Kind kind;
+    int cost = 0;
+    int top = 0;
+    int bottom = 0;
+    int shift = 0;       // of a scroll: rows up, or down where negative
+    int background = 0;  // of a clear
+    /// Rows that will show what they must without being painted, from row 1.
+    std::vector<bool> rowsInPlace;
+};
+
+/// The scroll that keeps the most rows where they must go, between the rows
+/// that keep their place at the top and the bottom; none where no scroll
+/// keeps a row or the terminal cannot scroll a region. `keepsMost` is set
+/// when it keeps at least half the rows it moves: then it beats any other way.
+std::optional<Plan> scrollPlan(const PaintContext& context, const CostGuess& guess, const PaintTarget& target,
+                               bool& keepsMost);
+
+/// Only the rows that differ, on what the terminal shows.
+Plan asItStandsPlan(const CostGuess& guess, const PaintTarget& target);
+
+/// A cleared screen, in the background most of the frame's blanks have, and
+/// then every cell that is no such blank. Its cost is guessed only when
+/// `guessCost`: with nothing on the screen known, a clear is surely shortest.
+Plan clearPlan(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, bool guessCost);

@@ -1,0 +1,102 @@
+#include "terminal/PaintState.hpp"
+
+#include "terminal/Terminfo.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr Appearance BlankKind = 1;
+constexpr Appearance GlyphKind = 2;
+constexpr Appearance WideEndKind = 3;
+constexpr Appearance ClusterBit = 32;
+
+Appearance colourBits(std::int8_t colour, int shift) { return Appearance{static_cast<std::uint8_t>(colour)} << shift; }
+
+std::uint64_t mix(std::uint64_t hash, std::uint64_t value) { return (hash ^ value) * 1099511628211ull; }
+
+std::uint64_t hashOf(const std::u32string& characters) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char32_t c : characters) hash = mix(hash, c);
+    return hash;
+}
+
+}  // namespace
+
+Appearance appearanceOf(char32_t character, const CellLook& look, bool blank) {
+    Appearance reverse = Appearance{look.reverse} << 4;
+    if (blank) return BlankKind | reverse | colourBits(look.background, 16);
+    return GlyphKind | Appearance{look.bold} << 2 | Appearance{look.blink} << 3 | reverse |
+           colourBits(look.foreground, 8) | colourBits(look.background, 16) | Appearance{character} << 32;
+}
+
+CellLook lookIn(Appearance appearance) {
+    auto colour = [appearance](int shift) {
+        return static_cast<std::int8_t>(static_cast<std::uint8_t>(appearance >> shift));
+    };
+    auto bit = [appearance](int shift) { return ((appearance >> shift) & 1) != 0; };
+    if (blankIn(appearance)) return CellLook{DefaultColour, colour(16), false, false, bit(4)};
+    return CellLook{colour(8), colour(16), bit(2), bit(3), bit(4)};
+}
+
+CellAppearances::CellAppearances(const GlyphTable& glyphs, ColourSupport colours) : glyphs(glyphs) {
+    for (int index = 0; index < static_cast<int>(looks.size()); ++index) {
+        Cell cell{U' ', static_cast<std::uint8_t>(index & 15), static_cast<std::uint8_t>((index >> 4) & 7),
+                  static_cast<std::uint8_t>(index >> 7)};
+        looks[index] = cellLook(cell, colours);
+        blanks[index] = appearanceOf(U' ', looks[index], true);
+        glyphLooks[index] = appearanceOf(0, looks[index], false);
+    }
+}
+
+Appearance CellAppearances::of(const Cell& cell, const CellGrid& grid) const {
+    int colours = colourIndex(cell);
+    if (cell.attributes & (WideEnd | Cluster)) {
+        Appearance look = glyphLooks[colours] & ~Appearance{3};
+        if (cell.attributes & WideEnd) return look | WideEndKind | Appearance{cell.character} << 32;
+        return look | GlyphKind | ClusterBit | (hashOf(grid.cluster(cell.character)) << 32);
+    }
+    if (glyphs.blank(cell.character)) return blanks[colours];
+    return glyphLooks[colours] | Appearance{cell.character} << 32;
+}
+
+void ShownScreen::reset(int newRows, int newColumns) {
+    rows = newRows;
+    columns = newColumns;
+    cells.assign(static_cast<std::size_t>(rows) * columns, UnknownAppearance);
+    pen = Pen{};
+}
+
+bool ShownScreen::anythingKnown() const {
+    return std::any_of(cells.begin(), cells.end(), [](Appearance a) { return a != UnknownAppearance; });
+}
+
+// A hash of each row's cells as they are, and of the clusters they name.
+void PaintTarget::prepare(const CellGrid& screen) {
+    grid = &screen;
+    rowKeys.resize(static_cast<std::size_t>(screen.rows()) + 1);
+    static_assert(sizeof(Cell) == sizeof(std::uint64_t));
+    for (int row = 1; row <= screen.rows(); ++row) {
+        const Cell* cells = screen.row(row);
+        std::uint64_t hash = 14695981039346656037ull;
+        for (int column = 0; column < screen.columns(); ++column) {
+            std::uint64_t word;
+            std::memcpy(&word, &cells[column], sizeof word);
+            hash = mix(hash, word);
+            if (cells[column].attributes & Cluster) hash = mix(hash, hashOf(screen.cluster(cells[column].character)));
+        }
+        rowKeys[row] = hash == 0 ? 1 : hash;
+    }
+}
+
+const std::string& SequenceCache::filled(const std::string& pattern, int first, int second) const {
+    auto key = reinterpret_cast<std::uintptr_t>(&pattern) * 0x9E3779B97F4A7C15ull +
+               static_cast<std::uintptr_t>(first) * 0xC2B2AE3D27D4EB4Full + static_cast<std::uintptr_t>(second);
+    std::size_t slot = (key ^ (key >> 29)) % sequences.size();
+    FilledSequence& sequence = sequences[slot];
+    if (sequence.pattern != &pattern || sequence.first != first || sequence.second != second) {
+        sequence = {&pattern, first, second, expandSequence(pattern, first, second)};
+    }
+    return sequence.bytes;
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+// What the painter knows while it paints: how each cell looks (its
+// appearance), what the terminal shows and where its cursor and drawing
+// state stand (the pen), and the screen it is to show with a key of each
+// row. The painter's parts share these; nothing outside the painter does.
+
+#include "console/CellGrid.hpp"
+#include "terminal/Glyphs.hpp"
+#include "terminal/TerminalColours.hpp"
+#include "terminal/TerminalDescription.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// How a cell shows, as one number: cells that look the same have the same
+/// number, whatever their colours (a blank shows only its background). 0 for
+/// a cell whose look is not known. It holds the character and the look, so
+/// that a cell shown can be written again as it is.
+///
+/// Bit by bit: 0-1 the kind (1 a blank, 2 a glyph, 3 the second cell of a
+/// wide character), 2 bold, 3 blink, 4 reverse, 5 a cluster (the character
+/// bits hold a hash of its characters), 8-15 the foreground, 16-23 the
+/// background, 32-63 the character.
+using Appearance = std::uint64_t;
+inline constexpr Appearance UnknownAppearance = 0;
+
+inline bool blankIn(Appearance appearance) { return (appearance & 3) == 1; }
+inline bool wideEndIn(Appearance appearance) { return (appearance & 3) == 3; }
+inline bool clusterIn(Appearance appearance) { return (appearance & 32) != 0; }
+inline char32_t characterIn(Appearance appearance) {
+    return blankIn(appearance) ? U' ' : static_cast<char32_t>(appearance >> 32);
+}
+CellLook lookIn(Appearance appearance);
+
+/// The appearance of `character` in `look`; `blank` when it shows only its background.
+Appearance appearanceOf(char32_t character, const CellLook& look, bool blank);
+
+/// The cells of a screen as appearances and looks, through tables made once
+/// for the terminal: a cell's colours and attributes index them.
+class CellAppearances {
+public:
+    CellAppearances(const GlyphTable& glyphs, ColourSupport colours);
+
+    Appearance of(const Cell& cell, const CellGrid& grid) const;
+    CellLook lookOf(const Cell& cell) const { return looks[colourIndex(cell)]; }
+    /// The look of a blank in background `background` (0..7).
+    CellLook blankLook(int background) const { return looks[background << 4]; }
+
+private:
+    static int colourIndex(const Cell& cell) {
+        return cell.foreground | cell.background << 4 | (cell.attributes & (Blink | Reverse)) << 7;
+    }
+
+    const GlyphTable& glyphs;
+    std::array<CellLook, 512> looks;
+    std::array<Appearance, 512> blanks;
+    std::array<Appearance, 512> glyphLooks;  // a glyph's appearance, less its character
+};
+
+enum class Toggle : std::uint8_t { Off, On, Unknown };
+
+/// The terminal's cursor and drawing state. Rows and columns count from 1;
+/// 0 means not known.
+struct Pen {
+    int row = 0;
+    int column = 0;
+    /// Written into the terminal's last column: the cursor stays there,
+    /// waiting to wrap, until it is moved (xenl).
+    bool waitingToWrap = false;
+    CellLook look;
+    bool lookKnown = false;
+    Toggle lineDrawing = Toggle::Unknown;
+    int regionTop = 0;  // 0: the scroll region is not known
+    int regionBottom = 0;
+};
+
+/// What the terminal shows of the area Velor paints: each cell's appearance
+/// (an erased cell is a blank in the background it was erased with), and
+/// the pen.
+struct ShownScreen {
+    int rows = 0;
+    int columns = 0;
+    std::vector<Appearance> cells;
+    Pen pen;
+
+    /// Nothing known, on an area of `rows` by `columns`.
+    void reset(int newRows, int newColumns);
+    Appearance& at(int row, int column) { return cells[(row - 1) * columns + (column - 1)]; }
+    Appearance at(int row, int column) const { return cells[(row - 1) * columns + (column - 1)]; }
+    bool anythingKnown() const;
+};
+
+/// The screen to paint, and a key of each of its rows: rows with the same
+/// key look the same (the converse need not hold; it costs only bytes).
+struct PaintTarget {
+    const CellGrid* grid = nullptr;
+    std::vector<std::uint64_t> rowKeys;  // from row 1; 0 unused
+
+    void prepare(const CellGrid& screen);
+    const Cell& cell(int row, int column) const { return grid->at(column, row); }
+    int rows() const { return grid->rows(); }
+    int columns() const { return grid->columns(); }
+};
+
+/// Terminfo's patterns filled in, the last few kept: a frame sends few, and
+/// mostly those of the frame before.
+class SequenceCache {
+public:
+    /// `pattern` filled with `first` and `second`.
+    const std::string& filled(const std::string& pattern, int first, int second = 0) const;
+
+private:
+    struct FilledSequence {
+        const std::string* pattern = nullptr;
+        int first = 0;
+        int second = 0;
+        std::string bytes;
+    };
+    mutable std::array<FilledSequence, 256> sequences;
+};
+
+/// What painting needs to know beyond the screens: the terminal, its glyphs
+/// and looks, and its size.
+struct PaintContext {
+    const TerminalDescription& terminal;
+    const GlyphTable& glyphs;
+    const CellAppearances& appearances;
+    const SequenceCache& sequences;
+    int terminalRows;
+    int terminalColumns;
+};

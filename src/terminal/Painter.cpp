@@ -1,0 +1,154 @@
+#include "terminal/Painter.hpp"
+
+#include "terminal/PaintCost.hpp"
+#include "terminal/PaintPlans.hpp"
+#include "terminal/Stroke.hpp"
+#include "terminal/Terminfo.hpp"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int DefaultRows = 25;
+constexpr int DefaultColumns = 80;
+
+}  // namespace
+
+Painter::Painter(const TerminalDescription& terminal, const GlyphTable& glyphs, ColourSupport colours)
+    : terminal(terminal), glyphs(glyphs), colours(colours), appearances(glyphs, colours), context{terminal,
+                                                                                                  glyphs,
+                                                                                                  appearances,
+                                                                                                  sequences,
+                                                                                                  DefaultRows,
+                                                                                                  DefaultColumns} {}
+
+void Painter::setTerminalSize(int rows, int columns) {
+    if (rows == context.terminalRows && columns == context.terminalColumns) return;
+    context.terminalRows = rows;
+    context.terminalColumns = columns;
+    forget();
+}
+
+void Painter::forget() {
+    shown.reset(shown.rows, shown.columns);
+    std::fill(shownRowKeys.begin(), shownRowKeys.end(), 0);
+    showingTooSmall = false;
+}
+
+void Painter::forgetScreen() {
+    Pen pen = shown.pen;
+    forget();
+    shown.pen.regionTop = pen.regionTop;
+    shown.pen.regionBottom = pen.regionBottom;
+}
+
+std::string Painter::wholeScreenRegion() const {
+    return expandSequence(terminal.scrollRegion, 0, context.terminalRows - 1);
+}
+
+void Painter::paint(const CellGrid& screen, unsigned bells, std::string& out) {
+    if (screen.rows() > context.terminalRows || screen.columns() > context.terminalColumns) {
+        paintTooSmall(screen, out);
+    } else {
+        paintFrame(screen, out);
+    }
+    if (bells > 0) out += terminal.ringBell;
+}
+
+void Painter::paintTooSmall(const CellGrid& screen, std::string& out) {
+    if (showingTooSmall) return;
+    forget();
+    showingTooSmall = true;
+    int rows = context.terminalRows;
+    int columns = context.terminalColumns;
+    std::string message = "Velor needs " + std::to_string(screen.columns()) + " columns and " +
+                          std::to_string(screen.rows()) + " rows; it has " + std::to_string(columns) + " x " +
+                          std::to_string(rows) + ".";
+    int width = std::min<int>(columns, static_cast<int>(message.size()));
+    out += terminal.attributesOff;
+    out += terminal.clearScreen;
+    out += expandSequence(terminal.cursorAddress, rows / 2, (columns - width) / 2);
+    out.append(message, 0, static_cast<std::size_t>(width));
+}
+
+// Guesses the cost of painting the frame as the terminal stands, after the
+// scroll that keeps the most rows, and on a cleared screen; paints the one
+// that is surely cheapest, or, where they are too close to call, the
+// cheapest of those painted on copies.
+void Painter::paintFrame(const CellGrid& screen, std::string& out) {
+    if (screen.rows() != shown.rows || screen.columns() != shown.columns) {
+        shown.reset(screen.rows(), screen.columns());
+        shownRowKeys.assign(static_cast<std::size_t>(screen.rows()) + 1, 0);
+    }
+    target.prepare(screen);
+    CostGuess guess(context, shown, shownRowKeys, target);
+
+    std::vector<Plan> plans;
+    bool keepsMost = false;
+    if (std::optional<Plan> scroll = scrollPlan(context, guess, target, keepsMost)) {
+        if (keepsMost) return paintPlan(*scroll, out);
+        plans.push_back(std::move(*scroll));
+    }
+    bool anythingKnown = shown.anythingKnown();
+    if (anythingKnown) plans.push_back(asItStandsPlan(guess, target));
+    plans.push_back(clearPlan(context, guess, target, anythingKnown || !plans.empty()));
+    if (plans.size() == 1) return paintPlan(plans.front(), out);
+    paintCheapest(plans, out);
+}
+
+// Paints the plans too close to call on copies of what the terminal shows,
+// and keeps the shortest.
+void Painter::paintCheapest(std::vector<Plan>& plans, std::string& out) {
+    auto byCost = [](const Plan& a, const Plan& b) { return a.cost < b.cost; };
+    int cheapest = std::min_element(plans.begin(), plans.end(), byCost)->cost;
+    std::erase_if(plans, [cheapest](const Plan& plan) { return !tooCloseToCall(plan.cost, cheapest); });
+    if (plans.size() == 1) return paintPlan(plans.front(), out);
+
+    std::string bestBytes;
+    std::unique_ptr<ShownScreen> bestState;
+    for (const Plan& plan : plans) {
+        auto trial = std::make_unique<ShownScreen>(shown);
+        Stroke stroke(context, target, *trial);
+        runPlan(stroke, plan);
+        if (!bestState || stroke.out.size() < bestBytes.size()) {
+            bestBytes = std::move(stroke.out);
+            bestState = std::move(trial);
+        }
+    }
+    out += bestBytes;
+    shown = std::move(*bestState);
+    shownRowKeys = target.rowKeys;
+}
+
+void Painter::runPlan(Stroke& stroke, const Plan& plan) const {
+    if (plan.kind == Plan::Scroll) stroke.scroll(plan.top, plan.bottom, plan.shift);
+    if (plan.kind == Plan::Clear) stroke.clearScreen(appearances.blankLook(plan.background));
+    stroke.paintAll(plan.rowsInPlace);
+}
+
+void Painter::paintPlan(const Plan& plan, std::string& out) {
+    Stroke stroke(context, target, shown);
+    runPlan(stroke, plan);
+    out += stroke.out;
+    shownRowKeys = target.rowKeys;
+}
+
+void Painter::restoreNormal(std::string& out) {
+    Pen& pen = shown.pen;
+    int rows = context.terminalRows;
+    if (!terminal.scrollRegion.empty() && (pen.regionTop != 1 || pen.regionBottom != rows)) {
+        out += wholeScreenRegion();
+        pen.regionTop = 1;
+        pen.regionBottom = rows;
+        pen.row = pen.column = 0;
+    }
+    out += terminal.attributesOff;
+    if (colours != ColourSupport::None) out += terminal.originalColours;
+    if (pen.lineDrawing != Toggle::Off && terminal.attributesOff.find(terminal.lineDrawingOff) == std::string::npos) {
+        out += terminal.lineDrawingOff;
+    }
+    pen.look = CellLook{};
+    pen.lookKnown = true;
+    pen.lineDrawing = Toggle::Off;
+}

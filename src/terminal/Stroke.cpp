@@ -1,0 +1,406 @@
+#include "terminal/Stroke.hpp"
+
+#include <algorithm>
+
+namespace {
+
+// How far a move may go one step at a time before a parameterised move is
+// surely shorter.
+constexpr int MaxSteps = 4;
+
+// Any cursor address takes four bytes at least (ESC, a letter, two
+// coordinates): a relative move no longer than this needs no comparing.
+constexpr std::size_t ShortestAddress = 4;
+
+std::string repeated(const std::string& step, int times) {
+    std::string steps;
+    for (int i = 0; i < times; ++i) steps += step;
+    return steps;
+}
+
+}  // namespace
+
+bool Stroke::sameOnScreen(int row, int column) const {
+    Appearance shown = state.at(row, column);
+    return shown != UnknownAppearance && shown == appearanceAt(row, column);
+}
+
+bool Stroke::blankInTarget(int row, int column) const {
+    const Cell& cell = target.cell(row, column);
+    return context.glyphs.blank(cell.character) && !(cell.attributes & (WideEnd | Cluster));
+}
+
+// Erasing fills with the current background only where the terminal says so
+// (bce); elsewhere with its own default, which need not be black.
+bool Stroke::erasable(const CellLook& look) const {
+    return !look.reverse && (terminal().backColourErase || look.background == DefaultColour);
+}
+
+Appearance Stroke::erasedCell() const {
+    CellLook look;
+    if (terminal().backColourErase && state.pen.lookKnown) look.background = state.pen.look.background;
+    return appearanceOf(U' ', look, true);
+}
+
+// ---- Moves ----
+
+void Stroke::ensureRegion(int top, int bottom) {
+    Pen& pen = state.pen;
+    if (pen.regionTop == top && pen.regionBottom == bottom) return;
+    out += context.sequences.filled(terminal().scrollRegion, top - 1, bottom - 1);
+    pen.regionTop = top;
+    pen.regionBottom = bottom;
+    pen.row = pen.column = 0;  // Setting the region homes the cursor on most terminals.
+    pen.waitingToWrap = false;
+}
+
+// Where the scroll region is not known, it is set to the whole terminal, so
+// that a line feed can move the cursor down.
+void Stroke::knowRegion() {
+    if (state.pen.regionTop != 0) return;
+    if (terminal().scrollRegion.empty()) {
+        state.pen.regionTop = 1;
+        state.pen.regionBottom = context.terminalRows;
+        return;
+    }
+    ensureRegion(1, context.terminalRows);
+}
+
+// A line feed at the foot of the scroll region scrolls it, and so may a
+// cursor-up at its top (screen's is a reverse index): steps stop short of both.
+bool Stroke::canStepDown(int from, int steps) const {
+    const Pen& pen = state.pen;
+    if (pen.regionTop == 0 || steps > MaxSteps) return false;
+    for (int row = from; row < from + steps; ++row) {
+        if (row == pen.regionBottom || row >= context.terminalRows) return false;
+    }
+    return true;
+}
+
+bool Stroke::canStepUp(int from, int steps) const {
+    const Pen& pen = state.pen;
+    if (pen.regionTop == 0 || steps > MaxSteps) return false;
+    for (int row = from; row > from - steps; --row) {
+        if (row == pen.regionTop || row <= 1) return false;
+    }
+    return true;
+}
+
+std::string Stroke::verticalMove(int row) const {
+    const Pen& pen = state.pen;
+    int steps = row - pen.row;
+    if (steps == 0) return {};
+    std::string best = context.sequences.filled(terminal().rowAddress, row - 1);
+    // From the wrap-waiting last column only absolute moves are safe everywhere.
+    if (pen.waitingToWrap) return best;
+    std::string stepped;
+    if (steps > 0 && !terminal().cursorDown.empty() && canStepDown(pen.row, steps)) {
+        stepped = repeated(terminal().cursorDown, steps);
+    } else if (steps < 0 && !terminal().cursorUp.empty() && canStepUp(pen.row, -steps)) {
+        stepped = repeated(terminal().cursorUp, -steps);
+    }
+    if (!stepped.empty() && (best.empty() || stepped.size() < best.size())) best = stepped;
+    return best;
+}
+
+// The shortest way along a row, or "" when there is none (or none is needed).
+std::string Stroke::horizontalMove(int fromColumn, int column) const {
+    const TerminalDescription& t = terminal();
+    if (fromColumn == column) return {};
+    std::string best = context.sequences.filled(t.columnAddress, column - 1);
+    auto consider = [&best](std::string candidate) {
+        if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) best = std::move(candidate);
+    };
+    auto rightBy = [this, &t](int count) { return context.sequences.filled(t.cursorRight, count); };
+    bool waiting = state.pen.waitingToWrap;
+    if (column > fromColumn && !waiting) consider(rightBy(column - fromColumn));
+    if (column < fromColumn && fromColumn - column <= MaxSteps && !waiting) {
+        consider(repeated(t.cursorLeft, fromColumn - column));
+    }
+    if (!t.carriageReturn.empty()) consider(column == 1 ? t.carriageReturn : t.carriageReturn + rightBy(column - 1));
+    return best;
+}
+
+std::string Stroke::shortestMove(int row, int column) const {
+    const Pen& pen = state.pen;
+    std::string relative;
+    bool relativeFound = false;
+    if (pen.row != 0 && pen.column != 0) {
+        std::string vertical = verticalMove(row);
+        std::string horizontal = horizontalMove(pen.column, column);
+        relativeFound = (row == pen.row || !vertical.empty()) && (column == pen.column || !horizontal.empty());
+        relative = vertical + horizontal;
+        if (relativeFound && relative.size() < ShortestAddress) return relative;
+    }
+    std::string best = context.sequences.filled(terminal().cursorAddress, row - 1, column - 1);
+    if (row == 1 && column == 1 && !terminal().cursorHome.empty() && terminal().cursorHome.size() < best.size()) {
+        best = terminal().cursorHome;
+    }
+    return relativeFound && relative.size() < best.size() ? relative : best;
+}
+
+// Anywhere on `row`: where the cursor's column, or column 1, is nearest.
+void Stroke::moveToRow(int row) {
+    const Pen& pen = state.pen;
+    if (pen.row == row) return;
+    bool columnKnown = pen.row != 0 && pen.column != 0;
+    if (columnKnown && shortestMove(row, pen.column).size() <= shortestMove(row, 1).size()) {
+        return moveTo(row, pen.column);
+    }
+    moveTo(row, 1);
+}
+
+void Stroke::moveTo(int row, int column) {
+    Pen& pen = state.pen;
+    if (pen.row == row && pen.column == column) return;
+    // Some terminals draw a move's path in bold or reverse unless told otherwise.
+    if (!terminal().moveInAttributes && pen.lookKnown && (pen.look.bold || pen.look.blink || pen.look.reverse)) {
+        attributesOff();
+    }
+    std::string move = shortestMove(row, column);
+    if (rewriteGap(row, column, move.size())) return;
+    out += move;
+    pen.row = row;
+    pen.column = column;
+    pen.waitingToWrap = false;
+}
+
+// On the same row, writing the few cells between the cursor (or the start
+// of the row, after a carriage return) and its target again, as they are,
+// can be shorter than any move.
+bool Stroke::rewriteGap(int row, int column, std::size_t moveLength) {
+    const Pen& pen = state.pen;
+    if (pen.row != row || pen.column == 0 || !pen.lookKnown) return false;
+    bool fromHere = !pen.waitingToWrap && column > pen.column;
+    std::string gap = fromHere ? std::string{} : terminal().carriageReturn;
+    if (!fromHere && gap.empty()) return false;
+    for (int x = fromHere ? pen.column : 1; x < column; ++x) {
+        Appearance cell = state.at(row, x);
+        if (cell == UnknownAppearance || wideEndIn(cell) || clusterIn(cell)) return false;
+        Glyph g = context.glyphs[characterIn(cell)];
+        CellLook look = lookIn(cell);
+        bool lookFits =
+            g.blank() ? look.background == pen.look.background && look.reverse == pen.look.reverse : look == pen.look;
+        bool setFits = g.blank() || (g.lineDrawing ? pen.lineDrawing == Toggle::On : pen.lineDrawing == Toggle::Off);
+        if (!lookFits || !setFits) return false;
+        gap += g.text();
+        if (gap.size() >= moveLength) return false;
+    }
+    out += gap;
+    state.pen.column = column;
+    state.pen.waitingToWrap = false;
+    return true;
+}
+
+// ---- Looks ----
+
+void Stroke::attributesOff() {
+    Pen& pen = state.pen;
+    out += terminal().attributesOff;
+    pen.look = CellLook{};
+    pen.lookKnown = true;
+    // Most terminals' sgr0 leaves the line-drawing set too; where it does not say so, who knows.
+    if (terminal().lineDrawingOff.empty() ||
+        terminal().attributesOff.find(terminal().lineDrawingOff) != std::string::npos) {
+        pen.lineDrawing = Toggle::Off;
+    } else if (pen.lineDrawing == Toggle::On) {
+        pen.lineDrawing = Toggle::Unknown;
+    }
+}
+
+// Sends only what differs. A blank needs only its background (and reverse);
+// attributes can only be turned off all at once, and colours with them.
+void Stroke::setLook(const CellLook& want, bool blank) {
+    Pen& pen = state.pen;
+    CellLook& now = pen.look;
+    if (pen.lookKnown) {
+        if (blank ? now.background == want.background && now.reverse == want.reverse : now == want) return;
+    }
+    bool dropAttribute =
+        (!blank && ((now.bold && !want.bold) || (now.blink && !want.blink))) || (now.reverse && !want.reverse);
+    if (!pen.lookKnown || dropAttribute) attributesOff();
+    const TerminalDescription& t = terminal();
+    if (!blank && want.bold && !now.bold) out += t.bold;
+    if (!blank && want.blink && !now.blink) out += t.blink;
+    if (want.reverse && !now.reverse) out += t.reverse;
+    if (!blank && want.foreground != now.foreground && want.foreground != DefaultColour) {
+        out += context.sequences.filled(t.setForeground, want.foreground);
+    }
+    if (want.background != now.background && want.background != DefaultColour) {
+        out += context.sequences.filled(t.setBackground, want.background);
+    }
+    if (blank) {
+        now.background = want.background;
+        now.reverse = want.reverse;
+    } else {
+        now = want;
+    }
+}
+
+void Stroke::setLineDrawing(Toggle wanted) {
+    Pen& pen = state.pen;
+    if (pen.lineDrawing == wanted) return;
+    out += wanted == Toggle::On ? terminal().lineDrawingOn : terminal().lineDrawingOff;
+    pen.lineDrawing = wanted;
+}
+
+// ---- Rows ----
+
+void Stroke::put(int row, int column) {
+    const TerminalDescription& t = terminal();
+    // Where writing the last cell of the terminal would scroll it, it stays as it is.
+    bool lastCell = row == context.terminalRows && column == context.terminalColumns;
+    if (lastCell && t.autoMargin && !t.eatsNewline) return;
+    const Cell& cell = target.cell(row, column);
+    bool wide = (cell.attributes & WideStart) != 0 && column < target.columns();
+    int width = wide ? 2 : 1;
+    CellLook look = context.appearances.lookOf(cell);
+    moveTo(row, column);
+    if (cell.attributes & Cluster) {
+        setLook(look, false);
+        setLineDrawing(Toggle::Off);
+        for (char32_t character : target.grid->cluster(cell.character)) out += context.glyphs[character].text();
+    } else {
+        Glyph g = context.glyphs[cell.character];
+        setLook(look, g.blank());
+        if (!g.blank()) setLineDrawing(g.lineDrawing ? Toggle::On : Toggle::Off);
+        out += g.text();
+    }
+    forgetHalvesAround(row, column, width);
+    for (int x = column; x < column + width; ++x) state.at(row, x) = appearanceAt(row, x);
+    advancePen(column, width);
+}
+
+// Writing over one half of a wide character shown there makes the terminal
+// blank its other half, in a look it does not say.
+void Stroke::forgetHalvesAround(int row, int column, int width) {
+    if (column > 1 && wideEndIn(state.at(row, column))) state.at(row, column - 1) = UnknownAppearance;
+    int after = column + width;
+    if (after <= state.columns && wideEndIn(state.at(row, after))) state.at(row, after) = UnknownAppearance;
+}
+
+void Stroke::advancePen(int column, int width) {
+    const TerminalDescription& t = terminal();
+    Pen& pen = state.pen;
+    if (column + width <= context.terminalColumns) {
+        pen.column = column + width;
+    } else if (t.autoMargin && t.eatsNewline) {
+        pen.waitingToWrap = true;
+    } else if (t.autoMargin) {
+        pen.row = pen.column = 0;  // Wrapped at once: where to, depends on the region.
+    }
+}
+
+// A wide character's second cell goes with its first.
+void Stroke::putDifferences(int row, int fromColumn, int toColumn) {
+    for (int column = fromColumn; column <= toColumn; ++column) {
+        const Cell& cell = target.cell(row, column);
+        if (cell.attributes & WideEnd) continue;
+        bool wide = (cell.attributes & WideStart) && column < target.columns();
+        if (!sameOnScreen(row, column) || (wide && !sameOnScreen(row, column + 1))) put(row, column);
+    }
+}
+
+void Stroke::eraseFrom(int row, int column) {
+    moveTo(row, column);
+    setLook(context.appearances.lookOf(target.cell(row, target.columns())), true);
+    out += terminal().clearToEndOfLine;
+    if (column > 1 && wideEndIn(state.at(row, column))) state.at(row, column - 1) = UnknownAppearance;
+    Appearance erased = erasedCell();
+    for (int x = column; x <= target.columns(); ++x) state.at(row, x) = erased;
+}
+
+// The first column of the blanks that end the row, all in one background
+// that erasing can give; 0 when the row does not end so.
+int Stroke::erasableTail(int row) const {
+    int columns = target.columns();
+    if (terminal().clearToEndOfLine.empty()) return 0;
+    CellLook lastLook = context.appearances.lookOf(target.cell(row, columns));
+    if (!blankInTarget(row, columns) || !erasable(lastLook)) return 0;
+    int tail = columns;
+    while (tail > 1) {
+        CellLook look = context.appearances.lookOf(target.cell(row, tail - 1));
+        if (!blankInTarget(row, tail - 1) || look.background != lastLook.background || look.reverse) break;
+        --tail;
+    }
+    return tail;
+}
+
+// Draws the row's differing cells one by one, or those before its blank tail
+// and then erases the tail, whichever is shorter: the bytes of each depend on
+// where the pen stands, so both are painted and the longer rolled back.
+void Stroke::paintRow(int row) {
+    int columns = target.columns();
+    int tail = erasableTail(row);
+    bool tailDiffers = false;
+    for (int column = std::max(tail, 1); tail != 0 && column <= columns && !tailDiffers; ++column) {
+        tailDiffers = !sameOnScreen(row, column);
+    }
+    if (!tailDiffers) return putDifferences(row, 1, columns);
+
+    struct Snapshot {
+        std::size_t outSize;
+        Pen pen;
+        std::vector<Appearance> cells;
+    };
+    auto rowStart = state.cells.begin() + (row - 1) * state.columns;
+    auto take = [&] { return Snapshot{out.size(), state.pen, std::vector<Appearance>(rowStart, rowStart + columns)}; };
+    auto restore = [&](const Snapshot& snapshot) {
+        state.pen = snapshot.pen;
+        std::copy(snapshot.cells.begin(), snapshot.cells.end(), rowStart);
+    };
+
+    Snapshot before = take();
+    putDifferences(row, 1, columns);
+    std::string cellByCell = out.substr(before.outSize);
+    Snapshot afterCells = take();
+
+    out.resize(before.outSize);
+    restore(before);
+    putDifferences(row, 1, tail - 1);
+    eraseFrom(row, tail);
+    if (out.size() - before.outSize <= cellByCell.size()) return;
+
+    out.resize(before.outSize);
+    out += cellByCell;
+    restore(afterCells);
+}
+
+void Stroke::paintAll(const std::vector<bool>& rowsInPlace) {
+    knowRegion();
+    for (int row = 1; row <= target.rows(); ++row) {
+        if (!rowsInPlace[row]) paintRow(row);
+    }
+    moveTo(target.grid->cursorRow, target.grid->cursorColumn);
+}
+
+void Stroke::clearScreen(const CellLook& blank) {
+    knowRegion();
+    if (erasable(blank)) setLook(blank, true);
+    if (!state.pen.lookKnown) attributesOff();
+    out += terminal().clearScreen;
+    std::fill(state.cells.begin(), state.cells.end(), erasedCell());
+    state.pen.row = state.pen.column = 1;
+    state.pen.waitingToWrap = false;
+}
+
+void Stroke::scroll(int top, int bottom, int shift) {
+    ensureRegion(top, bottom);
+    int incoming = shift > 0 ? bottom - shift + 1 : top;
+    int last = target.columns();
+    CellLook blank = context.appearances.lookOf(target.cell(incoming, last));
+    if (blankInTarget(incoming, last) && erasable(blank)) setLook(blank, true);
+    if (!state.pen.lookKnown) attributesOff();
+    int steps = shift > 0 ? shift : -shift;
+    moveToRow(shift > 0 ? bottom : top);
+    out += repeated(shift > 0 ? terminal().scrollForward : terminal().scrollReverse, steps);
+    auto rowAt = [this](int row) { return state.cells.begin() + (row - 1) * state.columns; };
+    Appearance erased = erasedCell();
+    if (shift > 0) {
+        std::copy(rowAt(top + shift), rowAt(bottom + 1), rowAt(top));
+        std::fill(rowAt(bottom - shift + 1), rowAt(bottom + 1), erased);
+    } else {
+        std::copy_backward(rowAt(top), rowAt(bottom + 1 - steps), rowAt(bottom + 1));
+        std::fill(rowAt(top), rowAt(top + steps), erased);
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// One way of painting a frame, on what the terminal shows or on a copy of
+// it: the moves, the looks and the rows, each sent only where it changes
+// something, and each kept track of in the shown screen.
+
+#include "terminal/PaintState.hpp"
+
+#include <string>
+#include <vector>
+
+class Stroke {
+public:
+    Stroke(const PaintContext& context, const PaintTarget& target, ShownScreen& shown)
+        : context(context), target(target), state(shown) {}
+
+    /// Paints every row but those marked as already showing what they must,
+    /// then puts the cursor where the screen has it.
+    void paintAll(const std::vector<bool>& rowsInPlace);
+    void clearScreen(const CellLook& blank);
+    /// Scrolls rows `top` to `bottom` up by `shift` rows (down where
+    /// negative), so that the rows which only moved need not be sent again.
+    void scroll(int top, int bottom, int shift);
+
+    std::string out;
+
+private:
+    const TerminalDescription& terminal() const { return context.terminal; }
+    Appearance appearanceAt(int row, int column) const {
+        return context.appearances.of(target.cell(row, column), *target.grid);
+    }
+    bool sameOnScreen(int row, int column) const;
+    bool blankInTarget(int row, int column) const;
+    bool erasable(const CellLook& look) const;
+    Appearance erasedCell() const;
+
+    // Moves.
+    void ensureRegion(int top, int bottom);
+    void knowRegion();
+    void moveTo(int row, int column);
+    void moveToRow(int row);
+    std::string shortestMove(int row, int column) const;
+    std::string verticalMove(int row) const;
+    std::string horizontalMove(int fromColumn, int column) const;
+    bool canStepDown(int from, int steps) const;
+    bool canStepUp(int from, int steps) const;
+    bool rewriteGap(int row, int column, std::size_t moveLength);
+
+    // Looks.
+    void setLook(const CellLook& want, bool blank);
+    void attributesOff();
+    void setLineDrawing(Toggle wanted);
+
+    // Rows.
+    void put(int row, int column);
+    void advancePen(int column, int width);
+    void forgetHalvesAround(int row, int column, int width);
+    void putDifferences(int row, int fromColumn, int toColumn);
+    void eraseFrom(int row, int column);
+    int erasableTail(int row) const;
+    void paintRow(int row);
+
+    const PaintContext& context;
+    const PaintTarget& target;
+    ShownScreen& state;
+};

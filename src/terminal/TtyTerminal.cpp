@@ -1,0 +1,331 @@
+#include "terminal/TtyTerminal.hpp"
+
+#include "console/BreakRequest.hpp"
+#include "terminal/TerminalSignals.hpp"
+#include "terminal/Terminfo.hpp"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int UnusableTerminal = 1;
+constexpr int WaitForever = -1;
+
+[[noreturn]] void refuse(const std::string& why) {
+    std::fprintf(stderr, "velor: %s\n", why.c_str());
+    std::exit(UnusableTerminal);
+}
+
+int openControllingTerminal() {
+    int descriptor = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) refuse(std::string("no terminal to run on (/dev/tty: ") + std::strerror(errno) + ")");
+    return descriptor;
+}
+
+TerminalDescription describeTerminal() {
+    std::string problem;
+    auto description = readTerminfo(std::getenv("TERM"), problem);
+    if (!description) refuse(problem);
+    return std::move(*description);
+}
+
+bool utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+// The locale decides how characters reach the terminal and come from it.
+int openControllingTerminalInLocale() {
+    std::setlocale(LC_ALL, "");
+    return openControllingTerminal();
+}
+
+GlyphTable glyphsFor(const TerminalDescription& terminal, bool unicode) {
+    return unicode ? GlyphTable::unicode() : GlyphTable::narrow(terminal.lineDrawing);
+}
+
+// NO_COLOR, set and not empty, asks every program for no colour: then Velor
+// draws as on a terminal without colours (bright as bold, a background as reverse).
+ColourSupport coloursOf(const TerminalDescription& terminal) {
+    const char* noColour = std::getenv("NO_COLOR");
+    if (noColour && *noColour) return ColourSupport::None;
+    return colourSupport(terminal.colourCount, !terminal.setForeground.empty() && !terminal.setBackground.empty());
+}
+
+// Alternate scroll (DECSET 1007): on the alternate screen the mouse wheel
+// sends the cursor keys, and the mouse is not taken, so that selecting text
+// keeps working. Set on purpose, so written as it is; terminals without it
+// ignore it.
+constexpr std::string_view AlternateScrollOn = "\x1b[?1007h";
+constexpr std::string_view AlternateScrollOff = "\x1b[?1007l";
+
+// Keys one at a time, no echo, no flow control (Ctrl+S would freeze the
+// screen), Enter as CR, output as sent; Ctrl+C, Ctrl+\ and Ctrl+Z keep
+// raising their signals.
+termios viewingModes(termios modes) {
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+    modes.c_lflag |= ISIG;
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+}  // namespace
+
+TtyTerminal::TtyTerminal()
+    : tty(openControllingTerminalInLocale()),
+      description(describeTerminal()),
+      unicode(utf8Locale()),
+      glyphs(glyphsFor(description, unicode)),
+      colours(coloursOf(description)),
+      painter(description, glyphs, colours),
+      decoder(description.keys, unicode, escapeDelayFrom(std::getenv("ESCDELAY"))) {
+    installSignalHandlers();
+}
+
+TtyTerminal::~TtyTerminal() {
+    if (tty >= 0) ::close(tty);
+}
+
+void TtyTerminal::takeOver() {
+    if (takenOver) return;
+    takenOver = true;
+    tcgetattr(tty, &originalModes);
+    setViewingModes();
+    handleSuspend(true);
+    send(enterSequence());
+    // A signal that ends Velor from here on leaves the full screen first.
+    updateSize();
+    armTerminalRestore(tty, originalModes, leaveScreenSequence());
+}
+
+void TtyTerminal::setViewingModes() {
+    termios modes = viewingModes(originalModes);
+    tcsetattr(tty, TCSADRAIN, &modes);
+}
+
+// The full screen: the alternate screen, the keypad sending the strings
+// terminfo lists, line drawing enabled.
+std::string TtyTerminal::enterSequence() const {
+    std::string enter = description.enterFullScreen + description.keypadOn + description.enableLineDrawing;
+    if (!description.enterFullScreen.empty()) enter += AlternateScrollOn;
+    return enter;
+}
+
+// Leaves the alternate screen and the keypad mode.
+std::string TtyTerminal::leaveScreen() const {
+    if (description.enterFullScreen.empty()) return description.keypadOff;
+    return std::string(AlternateScrollOff) + description.leaveFullScreen + description.keypadOff;
+}
+
+// Everything that undoes the full screen, for a signal to send as it is.
+std::string TtyTerminal::leaveScreenSequence() const {
+    std::string leave = painter.wholeScreenRegion() + description.attributesOff;
+    if (colours != ColourSupport::None) leave += description.originalColours;
+    return leave + leaveScreen() + description.cursorNormal;
+}
+
+// Where the terminal cannot tell its size, terminfo's or else the PC's.
+void TtyTerminal::updateSize() {
+    winsize size{};
+    int rows = description.rowCount > 0 ? description.rowCount : 25;
+    int columns = description.columnCount > 0 ? description.columnCount : 80;
+    if (ioctl(tty, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        columns = size.ws_col;
+    }
+    painter.setTerminalSize(rows, columns);
+}
+
+void TtyTerminal::show(const CellGrid& screen) {
+    takeOver();
+    lastShown = &screen;
+    unsigned bells = screen.bells - bellsRung;
+    bellsRung = screen.bells;
+    output.clear();
+    // However many bells the text holds, a screen rings once.
+    painter.paint(screen, bells > 0 ? 1 : 0, output);
+    send(output);
+}
+
+void TtyTerminal::repaint() {
+    if (!lastShown) return;
+    output.clear();
+    painter.paint(*lastShown, 0, output);
+    send(output);
+}
+
+// A terminal that is gone ends Velor as a hangup does; nothing more is sent.
+void TtyTerminal::send(std::string_view bytes) {
+    while (!bytes.empty() && !hungUp) {
+        ssize_t written = ::write(tty, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
+            hungUp = true;
+            requestBreak();
+        }
+    }
+}
+
+// Reads what the terminal has sent, waiting up to `timeoutMilliseconds`
+// (WaitForever, or 0 not to wait) with the waking signals let through only
+// while it sleeps. False when nothing came.
+bool TtyTerminal::readInput(int timeoutMilliseconds) {
+    if (hungUp) return false;
+    pollfd terminal{tty, POLLIN, 0};
+    int ready = 0;
+    if (timeoutMilliseconds == 0) {
+        // A look without a sleep: no signal can be slept through.
+        ready = breakRequested() || signalWaiting() ? 0 : poll(&terminal, 1, 0);
+    } else {
+        sigset_t waking = wakingSignals();
+        sigset_t previous;
+        pthread_sigmask(SIG_BLOCK, &waking, &previous);
+        if (!breakRequested() && !signalWaiting()) {
+            timespec limit{timeoutMilliseconds / 1000, (timeoutMilliseconds % 1000) * 1000000L};
+            ready = ppoll(&terminal, 1, timeoutMilliseconds == WaitForever ? nullptr : &limit, &previous);
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    if (ready <= 0) return false;
+    char bytes[4096];
+    ssize_t count = (terminal.revents & POLLIN) ? ::read(tty, bytes, sizeof bytes) : 0;
+    if (count > 0) {
+        input.append(bytes, static_cast<std::size_t>(count));
+        lastInput = Clock::now();
+        return true;
+    }
+    // A terminal that hung up will never type again.
+    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+        hungUp = true;
+        requestBreak();
+    }
+    return false;
+}
+
+int TtyTerminal::millisecondsToEscapeDecision() const {
+    if (input.empty()) return WaitForever;
+    auto waited = std::chrono::duration_cast<KeyDecoder::Milliseconds>(Clock::now() - lastInput);
+    auto left = decoder.escapeDelay() - waited;
+    return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
+std::optional<ConsoleKey> TtyTerminal::decodeInput(bool mayRead) {
+    for (;;) {
+        auto waited = std::chrono::duration_cast<KeyDecoder::Milliseconds>(Clock::now() - lastInput);
+        KeyDecoder::Result result = decoder.decode(input, waited);
+        if (result.kind != KeyDecoder::Result::NeedMore) {
+            input.erase(0, result.length);
+            if (result.kind == KeyDecoder::Result::Key) return result.key;
+            continue;
+        }
+        if (!mayRead || !readInput(0)) return std::nullopt;
+    }
+}
+
+std::optional<ConsoleKey> TtyTerminal::keyWaiting() {
+    if (!takenOver) return std::nullopt;
+    return decodeInput(true);
+}
+
+std::optional<ConsoleKey> TtyTerminal::waitForKey() {
+    takeOver();
+    for (;;) {
+        if (auto key = decodeInput(false)) return key;
+        if (breakRequested()) return std::nullopt;
+        bool gotInput = readInput(millisecondsToEscapeDecision());
+        if (!gotInput && (breakRequested() || hungUp)) return std::nullopt;
+        actOnSignals();
+    }
+}
+
+void TtyTerminal::actOnSignals() {
+    if (takeSuspendRequest()) suspend();
+    if (takeContinued()) {
+        // Stopped from outside (SIGSTOP): whoever ran meanwhile may have
+        // changed the terminal's modes and screen.
+        takeResized();
+        reenter();
+    } else if (takeResized()) {
+        refit();
+    }
+}
+
+// Ctrl+Z: the terminal goes back to the shell as Velor found it, and comes
+// back, redrawn, when the shell continues Velor.
+void TtyTerminal::suspend() {
+    output.clear();
+    painter.restoreNormal(output);
+    output += leaveScreen();
+    send(output);
+    forgetTerminalRestore();
+    tcsetattr(tty, TCSADRAIN, &originalModes);
+    handleSuspend(false);
+    raise(SIGTSTP);
+    // Continued: the shell may have changed the modes it hands over.
+    handleSuspend(true);
+    takeContinued();
+    takeResized();
+    tcgetattr(tty, &originalModes);
+    reenter();
+}
+
+// Back on the full screen after others had the terminal.
+void TtyTerminal::reenter() {
+    setViewingModes();
+    send(enterSequence());
+    refit();
+}
+
+// Lays the screen out again for the terminal's size, as it is now: what a
+// dying signal sends resets the scroll region to that size, and the whole
+// screen is painted afresh.
+void TtyTerminal::refit() {
+    updateSize();
+    armTerminalRestore(tty, originalModes, leaveScreenSequence());
+    painter.forget();
+    repaint();
+}
+
+void TtyTerminal::discardKeys() {
+    input.clear();
+    if (takenOver) tcflush(tty, TCIFLUSH);
+}
+
+// Leaves the alternate screen and paints the last screen once more on the
+// main screen, so that it stays when Velor has gone, with the cursor where
+// the console left it.
+void TtyTerminal::handBack() {
+    if (!takenOver || handedBack) return;
+    handedBack = true;
+    output.clear();
+    painter.restoreNormal(output);
+    if (!description.leaveFullScreen.empty()) {
+        output += AlternateScrollOff;
+        output += description.leaveFullScreen;
+        painter.forgetScreen();
+    }
+    // The copy on the main screen; without an alternate screen, only the
+    // cursor back where the console left it.
+    if (lastShown) painter.paint(*lastShown, 0, output);
+    painter.restoreNormal(output);
+    output += description.keypadOff;
+    send(output);
+    forgetTerminalRestore();
+    tcsetattr(tty, TCSADRAIN, &originalModes);
+}
+
+void TtyTerminal::exitProcess(int status) {
+    std::fflush(stdout);
+    std::exit(status);
+}
