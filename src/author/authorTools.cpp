@@ -17,7 +17,7 @@ int load(const DocumentSource& source, Reading& reading, LoadObserver* observer 
     return failure->code;
 }
 
-std::string count(int number, const char* thing) {
+std::string quantity(int number, const char* thing) {
     return std::to_string(number) + " " + thing + (number == 1 ? "" : "s");
 }
 
@@ -34,8 +34,9 @@ int checkCommand(const DocumentSource& source) {
     }
     std::fflush(stdout);
     const Document& document = programDocument();
-    std::string counted = " (" + count(document.endIndex - 1, "line") + ", " + count(document.markCount, "mark") + ")";
-    std::string verdict = warnings == 0 ? "no warnings" : count(warnings, "warning");
+    std::string counted =
+        " (" + quantity(document.endIndex - 1, "line") + ", " + quantity(document.markCount, "mark") + ")";
+    std::string verdict = warnings == 0 ? "no warnings" : quantity(warnings, "warning");
     std::fprintf(stderr, "velor: %s: %s%s\n", source.path, verdict.c_str(), counted.c_str());
     return warnings == 0 ? 0 : 1;
 }

@@ -3,18 +3,19 @@
 #include <algorithm>
 
 CellGrid::CellGrid(int rows, int columns)
-    : rowCount(rows), columnCount(columns), cells(static_cast<std::size_t>(rows) * columns) {}
+    : rowCount(rows), columnCount(columns), content(static_cast<std::size_t>(rows) * columns) {}
 
-void CellGrid::addRow(const Cell& blank) {
-    cells.resize(cells.size() + columnCount, blank);
+void CellGrid::addRow(const Cell& filler) {
+    content.resize(content.size() + columnCount, filler);
     ++rowCount;
 }
 
-void CellGrid::fill(const Cell& blank) { std::fill(cells.begin(), cells.end(), blank); }
+void CellGrid::fill(const Cell& filler) { std::fill(content.begin(), content.end(), filler); }
 
-void CellGrid::scrollUp(int top, int bottom, const Cell& blank) {
-    std::copy(cells.begin() + index(1, top + 1), cells.begin() + index(1, bottom + 1), cells.begin() + index(1, top));
-    std::fill(cells.begin() + index(1, bottom), cells.begin() + index(1, bottom + 1), blank);
+void CellGrid::scrollUp(int top, int bottom, const Cell& filler) {
+    std::copy(content.begin() + index(1, top + 1), content.begin() + index(1, bottom + 1),
+              content.begin() + index(1, top));
+    std::fill(content.begin() + index(1, bottom), content.begin() + index(1, bottom + 1), filler);
 }
 
 char32_t CellGrid::addCluster(std::u32string characters) {

@@ -43,18 +43,18 @@ public:
     int rows() const { return rowCount; }
     int columns() const { return columnCount; }
 
-    Cell& at(int column, int row) { return cells[index(column, row)]; }
-    const Cell& at(int column, int row) const { return cells[index(column, row)]; }
+    Cell& at(int column, int row) { return content[index(column, row)]; }
+    const Cell& at(int column, int row) const { return content[index(column, row)]; }
     /// Row `row`'s cells, from column 1.
-    const Cell* row(int row) const { return &cells[index(1, row)]; }
-    Cell* row(int row) { return &cells[index(1, row)]; }
+    const Cell* row(int row) const { return &content[index(1, row)]; }
+    Cell* row(int row) { return &content[index(1, row)]; }
 
-    /// Adds a row at the bottom, of `blank` cells.
-    void addRow(const Cell& blank);
-    /// Every cell `blank`.
-    void fill(const Cell& blank);
-    /// Rows `top` to `bottom` move up one row; `bottom` becomes `blank`.
-    void scrollUp(int top, int bottom, const Cell& blank);
+    /// Adds a row at the bottom, of `filler` cells.
+    void addRow(const Cell& filler);
+    /// Every cell `filler`.
+    void fill(const Cell& filler);
+    /// Rows `top` to `bottom` move up one row; `bottom` becomes `filler`.
+    void scrollUp(int top, int bottom, const Cell& filler);
 
     /// A cluster's characters, by the number its cell holds.
     const std::u32string& cluster(char32_t number) const { return clusters[number]; }
@@ -72,6 +72,6 @@ private:
 
     int rowCount;
     int columnCount;
-    std::vector<Cell> cells;
+    std::vector<Cell> content;
     std::vector<std::u32string> clusters;
 };
