@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class OptionName { Check, Export, Help, Version };
+enum class OptionName { Check, Export, Force, Help, Version };
 
 struct Option {
     std::string_view longName;
@@ -17,9 +17,8 @@ struct Option {
 };
 
 constexpr Option options[] = {
-    {"check", 0, false, OptionName::Check},
-    {"export", 0, true, OptionName::Export},
-    {"help", 'h', false, OptionName::Help},
+    {"check", 0, false, OptionName::Check},       {"export", 0, true, OptionName::Export},
+    {"force", 0, false, OptionName::Force},       {"help", 'h', false, OptionName::Help},
     {"version", 'V', false, OptionName::Version},
 };
 
@@ -122,6 +121,7 @@ private:
         case OptionName::Help: return answer(CommandLine::Action::Help);
         case OptionName::Version: return answer(CommandLine::Action::Version);
         case OptionName::Check: return chooseTool(CommandLine::Action::Check);
+        case OptionName::Force: command.force = true; return;
         case OptionName::Export:
             if (argument == "text") {
                 command.exportFormat = ExportFormat::Text;
@@ -167,28 +167,46 @@ CommandLine parseCommandLine(int argc, const char* const* argv) { return Parser(
 
 std::string helpText() {
     return R"(Usage: velor [OPTION]... [FILE]
-Show a colour-marked text document 24 lines at a time, as the PC showed it.
+Show a colour-marked text document. With no FILE, Velor is the PC program:
+it shows zun1995.dat 24 lines at a time, as the PC did. With FILE, it shows
+any document whole, every line and every character of it, in a window of
+any size, as a pager does.
 
 With no FILE, the document is zun1995.dat in the current folder (also under
-another letter case, such as ZUN1995.DAT). With FILE "-", it is read from
-standard input; the keys still come from the terminal.
+another letter case, such as ZUN1995.DAT); but when standard input is no
+terminal, the document comes from standard input, as with FILE "-". The
+keys always come from the terminal.
 
 Options:
       --check          report the traps in the document, one line each, as
                          FILE:LINE: warning: ...; no terminal needed
       --export=FORMAT  write the whole document to standard output in the
                          viewer's colours: text, ansi or html
+      --force          show FILE even though it looks like no text (it holds
+                         a NUL byte, or is compressed)
   -h, --help           show this help and end
   -V, --version        show the version and end
       --               end of the options
 
-Keys:
-  Up, Down, k, j          one line back or forward
-  PgUp, PgDn, b, Space, f one page (24 lines) back or forward
-  Home, End, g, <, G, >   the first or the last page
-  1 to 9                  jump to that mark; 0 the first page
-  Esc, q                  end, leaving a short farewell on the screen
-  Ctrl+C                  end at once
+Keys of the PC program:
+  Up, Down                 one line back or forward
+  PgUp, PgDn               one page back or forward
+  Home, End                the first or the last page
+  Left, Right              across, in a window narrower than 80 columns
+  1 to 9                   jump to that mark; 0 the first page
+  Esc                      end, leaving a short farewell on the screen
+  Ctrl+C                   end at once
+
+Keys of the view of FILE (h shows them there):
+  Up, Down, k, j, Enter    one line back or forward
+  PgUp, PgDn, b, Space, f  one page back or forward
+  Home, End, g, <, G, >    the first or the last page
+  Left, Right              half a window across, for lines longer than it
+  1 to 9, 0                jump to that mark; the first page
+  /TEXT, ?TEXT, n, N       search forward or back; the next match, the one before
+  h, F1                    the help page
+  q, Esc                   end, the terminal showing what it showed before
+  Ctrl+C                   stop a long read or search; anywhere else, end at once
 
 The document is PC text: code page 437 with CR LF line ends, or UTF-8 with
 LF line ends as written on Linux. Marker lines (beginning with ~) set
@@ -204,6 +222,7 @@ Exit status:
   30   a read error
   31   any other failure to read the document
   64   a command line Velor cannot follow
+  65   FILE is no text document, and --force was not given
   255  Ctrl+C, or the signal TERM or HUP
 
 Report bugs to: velor@example.org

@@ -19,6 +19,8 @@ struct CommandLine {
     DocumentSource document;
     /// For Export: the format asked for.
     ExportFormat exportFormat = ExportFormat::Text;
+    /// --force: show a document that looks like no text.
+    bool force = false;
     /// For a mistake: what is wrong, as one line, safe to print.
     std::string mistake;
 };

@@ -1,10 +1,16 @@
 #include "app/CommandLine.hpp"
 #include "author/authorTools.hpp"
 #include "console/Console.hpp"
+#include "document/DocumentFile.hpp"
 #include "terminal/TtyTerminal.hpp"
+#include "viewer/runPager.hpp"
 #include "viewer/runViewer.hpp"
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,13 +28,40 @@ int answerWithoutTerminal(const CommandLine& command) {
     }
 }
 
+bool closed(int descriptor) { return fcntl(descriptor, F_GETFD) == -1 && errno == EBADF; }
+
+// A standard descriptor closed by whoever started Velor is filled with
+// /dev/null, so that the terminal Velor opens for its keys never takes its
+// number and is never read as the document or written as its output.
+void fillClosedStandardDescriptors() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (!closed(descriptor)) continue;
+        int opened = ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != descriptor) ::close(opened);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CommandLine command = parseCommandLine(argc, argv);
+    bool standardInputClosed = closed(0);
+    fillClosedStandardDescriptors();
+    DocumentSource& document = command.document;
+    if (document.kind == DocumentSource::Kind::StandardInput && standardInputClosed) {
+        std::fprintf(stderr, "%s\n",
+                     unreadableDocumentMessage("-", FileFailure{FileOperation::Open, 0, false, EBADF}).c_str());
+        return pcErrorCode(EBADF);
+    }
     if (command.action != CommandLine::Action::View) return answerWithoutTerminal(command);
+    // Without a document named, a document piped in is shown, as pagers do.
+    if (document.kind == DocumentSource::Kind::DefaultFile && !standardInputClosed && !isatty(STDIN_FILENO)) {
+        document = {DocumentSource::Kind::StandardInput, "-"};
+    }
     // Outside the stack, which would take memory for all of them at once.
     static TtyTerminal terminal;
     static Console console(terminal);
-    runViewer(console, command.document);
+    if (document.kind == DocumentSource::Kind::DefaultFile) runViewer(console);
+    bool standardInput = document.kind == DocumentSource::Kind::StandardInput;
+    runPager(console, PagerOptions{document.path, standardInput, command.force});
 }

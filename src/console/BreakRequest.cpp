@@ -3,12 +3,21 @@
 #include <atomic>
 
 namespace {
-std::atomic<bool> requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the request");
+
+constexpr unsigned InterruptKey = 1;
+constexpr unsigned OtherCause = 2;
+
+std::atomic<unsigned> requested{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free, "a signal handler sets the request");
+
 }  // namespace
 
-void requestBreak() noexcept { requested.store(true); }
+void requestBreak(bool interruptKey) noexcept { requested.fetch_or(interruptKey ? InterruptKey : OtherCause); }
 
-bool breakRequested() noexcept { return requested.load(); }
+bool breakRequested() noexcept { return requested.load() != 0; }
 
-void withdrawBreakRequest() noexcept { requested.store(false); }
+bool onlyInterruptKey() noexcept { return requested.load() == InterruptKey; }
+
+void withdrawInterrupt() noexcept { requested.fetch_and(~InterruptKey); }
+
+void withdrawBreakRequest() noexcept { requested.store(0); }

@@ -61,6 +61,7 @@ public:
     /// Keeps `characters`, returning the number a cell is to hold.
     char32_t addCluster(std::u32string characters);
     void forgetClusters() { clusters.clear(); }
+    std::size_t clusterCount() const { return clusters.size(); }
 
     int cursorColumn = 1;
     int cursorRow = 1;

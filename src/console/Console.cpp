@@ -2,6 +2,7 @@
 
 #include "console/BreakRequest.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -45,35 +46,73 @@ void Console::newLine() {
     actOnBreak();
 }
 
+void Console::fitScreen(int rows, int newFirstColumn) {
+    rows = std::clamp(rows, SmallestWindow.rows, ScreenModel::FullRows);
+    if (rows == model.rows() && newFirstColumn == firstColumn) return;
+    if (rows != model.rows()) model = model.resized(rows);
+    firstColumn = newFirstColumn;
+    changedSinceShown = true;
+}
+
+CellGrid& Console::canvas() {
+    WindowSize size = window();
+    size.rows = std::max(size.rows, SmallestWindow.rows);
+    size.columns = std::max(size.columns, SmallestWindow.columns);
+    if (viewCanvas.rows() != size.rows || viewCanvas.columns() != size.columns) {
+        viewCanvas = CellGrid(size.rows, size.columns);
+    }
+    onCanvas = true;
+    changedSinceShown = true;
+    return viewCanvas;
+}
+
 ConsoleKey Console::readKey() {
-    std::optional<ConsoleKey> key = breakRequested() ? std::nullopt : terminal.keyWaiting();
+    if (lastWindow.rows == 0) lastWindow = window();
+    std::optional<ConsoleKey> key = keyTyped();
     if (!key) {
         showChanges();
-        while (!key && !breakRequested()) key = terminal.waitForKey();
+        while (!key && !breakRequested()) {
+            key = terminal.waitForKey();
+            if (!key && window() != lastWindow) {
+                lastWindow = window();
+                changedSinceShown = true;
+                key = ConsoleKey{KeyExtended, ScanResize};
+            }
+        }
     }
     actOnBreak();
     return *key;
 }
 
-// Break: waiting keys are dropped, "^C" and a line break are shown, status 255.
+std::optional<ConsoleKey> Console::keyTyped() { return breakRequested() ? std::nullopt : terminal.keyWaiting(); }
+
+void Console::showNow() {
+    changedSinceShown = true;
+    showChanges();
+}
+
+// Break: waiting keys are dropped; on the PC screen "^C" and a line break
+// are shown; status 255.
 void Console::actOnBreak() {
     if (!breakRequested()) return;
     terminal.discardKeys();
-    model.putBytes("^C\r\n");
-    changedSinceShown = true;
+    if (!onCanvas) {
+        model.putBytes("^C\r\n");
+        changedSinceShown = true;
+    }
     endProgram(BreakStatus);
 }
 
 void Console::endProgram(int status) {
-    showChanges();
-    terminal.handBack();
+    if (!onCanvas) showChanges();
+    terminal.handBack(!onCanvas);
     terminal.exitProcess(status & 255);
     std::abort();  // Not reached: exitProcess does not return.
 }
 
 void Console::runtimeError(int code, ErrorLocation where) {
     showChanges();
-    terminal.handBack();
+    terminal.handBack(true);
     std::string report = runtimeErrorReport(code, where);
     std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
@@ -83,14 +122,36 @@ void Console::runtimeError(int code, ErrorLocation where) {
 
 void Console::failWith(int status, std::string_view message) {
     showChanges();
-    terminal.handBack();
+    terminal.handBack(!onCanvas);
     std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
     terminal.exitProcess(status);
     std::abort();  // Not reached: exitProcess does not return.
 }
 
+// What the window shows: the canvas; the PC screen, or its columns from
+// `firstColumn` on where the window is narrower; in a window too small, a
+// blank screen of the smallest size, for the terminal to say what it needs.
+const CellGrid& Console::screenToShow(WindowSize size) {
+    if (size.rows < SmallestWindow.rows || size.columns < SmallestWindow.columns) {
+        tooSmall.bells = model.cells().bells;  // None rings twice.
+        return tooSmall;
+    }
+    if (onCanvas) return viewCanvas;
+    if (size.columns >= ScreenModel::Columns) return model.cells();
+    const CellGrid& full = model.cells();
+    if (cropped.rows() != full.rows() || cropped.columns() != size.columns)
+        cropped = CellGrid(full.rows(), size.columns);
+    for (int row = 1; row <= full.rows(); ++row) {
+        std::copy_n(full.row(row) + firstColumn, size.columns, cropped.row(row));
+    }
+    cropped.cursorRow = full.cursorRow;
+    cropped.cursorColumn = std::clamp(full.cursorColumn - firstColumn, 1, size.columns);
+    cropped.bells = full.bells;
+    return cropped;
+}
+
 void Console::showChanges() {
     if (!changedSinceShown) return;
-    terminal.show(model.cells());
+    terminal.show(screenToShow(window()));
     changedSinceShown = false;
 }

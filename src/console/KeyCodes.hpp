@@ -3,10 +3,12 @@
 #include <cstdint>
 
 /// A key as the PC keyboard reports it: a character byte, or 0 and a scan code
-/// for a key without a character.
+/// for a key without a character. A character that code page 437 has no byte
+/// for comes as 0 and ScanOtherCharacter, the character itself in `character`.
 struct ConsoleKey {
     std::uint8_t code;
     std::uint8_t scan = 0;
+    char32_t character = 0;
 
     bool operator==(const ConsoleKey&) const = default;
 };
@@ -36,3 +38,8 @@ inline constexpr std::uint8_t ScanInsert = 82;
 inline constexpr std::uint8_t ScanDelete = 83;
 inline constexpr std::uint8_t ScanF11 = 133;
 inline constexpr std::uint8_t ScanF12 = 134;
+
+// Not keys of the PC's keyboard, given with 0 as keys are, which the PC
+// program ignores as it ignores every other key without a character.
+inline constexpr std::uint8_t ScanOtherCharacter = 0xFE;  // a character outside code page 437
+inline constexpr std::uint8_t ScanResize = 0xFF;          // the window changed its size

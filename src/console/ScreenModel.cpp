@@ -24,6 +24,16 @@ ScreenModel ScreenModel::growing() {
     return model;
 }
 
+ScreenModel ScreenModel::resized(int rows) const {
+    ScreenModel model(rows);
+    model.foreground = foreground;
+    model.background = background;
+    model.attributes = attributes;
+    model.grid.bells = grid.bells;
+    model.clearAll();
+    return model;
+}
+
 void ScreenModel::setForeground(int n) {
     foreground = static_cast<std::uint8_t>(n & 15);
     attributes = n >= 16 ? Blink : 0;

@@ -24,6 +24,9 @@ public:
     explicit ScreenModel(int rows = FullRows);
     /// A model of one row that grows a row where the screen would scroll.
     static ScreenModel growing();
+    /// A screen of `rows` rows, blank in this one's colours, which go on in
+    /// force, as does its count of bells.
+    ScreenModel resized(int rows) const;
 
     int rows() const { return grid.rows(); }
 

@@ -5,11 +5,26 @@
 
 #include <optional>
 
+/// A window's size in rows and columns.
+struct WindowSize {
+    int rows;
+    int columns;
+
+    bool operator==(const WindowSize&) const = default;
+};
+
 /// What the console needs of a real terminal: show the screen model, hand over
 /// whole keys, and end the process. The program uses the terminfo backend;
 /// tests use a fake.
 class Terminal {
 public:
+    /// The window's size as the terminal last told it. Touches nothing.
+    virtual WindowSize windowSize() = 0;
+
+    /// Whether the terminal shows characters beyond ASCII as themselves (a
+    /// UTF-8 locale); elsewhere only ASCII and the PC's box drawing.
+    virtual bool showsUnicode() const = 0;
+
     /// Brings the terminal up to date with `screen`, shown at its top left,
     /// taking it over on first use. The terminal keeps `screen` to paint it
     /// again after a resize or a suspend, and on the main screen when it hands
@@ -22,15 +37,17 @@ public:
 
     /// Sleeps until a key is typed or the wait is interrupted (a signal, a
     /// resize). Returns the key, or nothing when interrupted. Costs no CPU
-    /// while it sleeps.
+    /// while it sleeps. After a resize the terminal paints the last screen
+    /// again where it still fits; the console lays out the next one.
     virtual std::optional<ConsoleKey> waitForKey() = 0;
 
     /// Drops the keys typed but not yet read.
     virtual void discardKeys() = 0;
 
-    /// Restores the terminal as it was found, its main screen showing the last
-    /// screen shown. Does nothing when the terminal was never taken over.
-    virtual void handBack() = 0;
+    /// Restores the terminal as it was found; its main screen shows the last
+    /// screen shown where `leaveLastScreen`, and what it showed before Velor
+    /// otherwise. Does nothing when the terminal was never taken over.
+    virtual void handBack(bool leaveLastScreen) = 0;
 
     [[noreturn]] virtual void exitProcess(int status) = 0;
 

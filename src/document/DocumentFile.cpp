@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +119,7 @@ std::optional<FileFailure> DocumentFile::refuseFolder() {
         return failure(FileOperation::Open, EISDIR);
     }
     seekable = S_ISREG(status.st_mode) && lseek(descriptor, 0, SEEK_CUR) == 0;
+    fileSize = seekable ? static_cast<std::uint64_t>(status.st_size) : 0;
     return std::nullopt;
 }
 
@@ -131,7 +133,7 @@ ReadResult DocumentFile::readFromDescriptor(std::span<char> buffer) {
 }
 
 ReadResult DocumentFile::read(std::span<char> buffer) {
-    if (seekable) return readFromDescriptor(buffer);
+    if (seekable || !keptForRewind) return readFromDescriptor(buffer);
     if (replayAt < captured) {
         std::size_t count = std::min(buffer.size(), captured - replayAt);
         std::copy_n(captureBuffer.data() + replayAt, count, buffer.data());
@@ -144,6 +146,21 @@ ReadResult DocumentFile::read(std::span<char> buffer) {
     captured += result.count;
     replayAt = captured;
     return result;
+}
+
+ReadResult DocumentFile::readAt(std::uint64_t offset, std::span<char> buffer) {
+    for (;;) {
+        if (stopping()) return {0, stopped(FileOperation::Read)};
+        ssize_t count = ::pread(descriptor, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        if (count >= 0) return {static_cast<std::size_t>(count), std::nullopt};
+        if (errno != EINTR) return {0, failure(FileOperation::Read, errno)};
+    }
+}
+
+bool DocumentFile::waitForBytes(int milliseconds) {
+    if (seekable) return true;
+    pollfd input{descriptor, POLLIN, 0};
+    return ::poll(&input, 1, milliseconds) > 0;
 }
 
 bool DocumentFile::rewind() {

@@ -24,7 +24,10 @@ public:
     /// open or a read is interrupted by a signal: a document that never ends
     /// (a device, a pipe that keeps writing) or a FIFO without a writer must
     /// not keep Velor from ending.
-    explicit DocumentFile(bool (*stopRequested)() = nullptr) : stopRequested(stopRequested) {}
+    /// With `keptForRewind` false, a stream is not kept to be read again
+    /// (the Linux view keeps what it needs itself).
+    explicit DocumentFile(bool (*stopRequested)() = nullptr, bool keptForRewind = true)
+        : stopRequested(stopRequested), keptForRewind(keptForRewind) {}
     DocumentFile(const DocumentFile&) = delete;
     DocumentFile& operator=(const DocumentFile&) = delete;
     ~DocumentFile();
@@ -36,8 +39,17 @@ public:
     /// Reads the document from standard input.
     std::optional<FileFailure> openStandardInput();
     ReadResult read(std::span<char> buffer) override;
+    /// Reads from `offset` on, where the document is a regular file.
+    ReadResult readAt(std::uint64_t offset, std::span<char> buffer);
+    /// Waits up to `milliseconds` for bytes to read (or the end); false when
+    /// none came. A regular file is always ready.
+    bool waitForBytes(int milliseconds);
     /// Goes back to the first byte; false where that cannot be done.
     bool rewind();
+    /// A regular file, which can be read again anywhere.
+    bool regular() const { return seekable; }
+    /// The size of a regular file when it was opened.
+    std::uint64_t size() const { return fileSize; }
     std::optional<FileFailure> close();
 
 private:
@@ -47,8 +59,10 @@ private:
     ReadResult readFromDescriptor(std::span<char> buffer);
 
     bool (*stopRequested)();
+    bool keptForRewind;
     int descriptor = -1;
     bool seekable = false;
+    std::uint64_t fileSize = 0;
     // What was read of a source that cannot seek, to read it again.
     std::size_t captured = 0;
     std::size_t replayAt = 0;

@@ -107,6 +107,13 @@ public:
     /// True once the answer cannot change: the text ended, or was found invalid.
     bool decided() const { return ended || !valid; }
     bool utf8() const { return valid && carriedLength == 0 && beyondAscii; }
+    /// What the pieces so far say, a character they cut short counted as valid.
+    bool validSoFar() const { return valid; }
+    bool beyondAsciiSoFar() const { return beyondAscii; }
+    /// The text ended at a Ctrl-Z.
+    bool endedAtCtrlZ() const { return ended; }
+    /// The last piece ended inside a character.
+    bool cutShort() const { return carriedLength > 0; }
 
 private:
     bool valid = true;

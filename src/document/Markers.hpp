@@ -48,6 +48,9 @@ public:
     /// `firstStyle`: the style of the lines before any marker, and what an end
     /// marker brings back before any begin marker.
     explicit MarkerRules(LineStyle firstStyle) : currentStyle(firstStyle), savedStyle(firstStyle) {}
+    /// Going on where `current` is in force and the end markers bring back
+    /// `saved`, after a stored line.
+    MarkerRules(LineStyle current, LineStyle saved) : currentStyle(current), savedStyle(saved) {}
 
     struct Outcome {
         LineFate fate;

@@ -109,15 +109,19 @@ std::optional<FileFailure> openSource(DocumentFile& file, const DocumentSource& 
     return std::nullopt;
 }
 
-// Reads the document again from its start, in `reading`. The tables are
-// emptied in place: a whole empty Document would be built on the stack.
-std::optional<FileFailure> readAgain(DocumentFile& file, Document& document, const Reading& reading,
-                                     LoadObserver* observer, PassFacts& facts) {
+// The tables emptied in place: a whole empty Document would be built on the stack.
+void emptyDocument(Document& document) {
     document.lines.fill(LineText{});
     document.styles.fill(0);
     document.marks.fill(0);
     document.markCount = 0;
     document.endIndex = 1;
+}
+
+// Reads the document again from its start, in `reading`.
+std::optional<FileFailure> readAgain(DocumentFile& file, Document& document, const Reading& reading,
+                                     LoadObserver* observer, PassFacts& facts) {
+    emptyDocument(document);
     return Pass(file, document, reading, observer).run(facts);
 }
 
@@ -137,6 +141,9 @@ std::optional<FileFailure> loadDocument(const DocumentSource& source, Document& 
                                         bool (*stopRequested)(), LoadObserver* observer) {
     DocumentFile file(stopRequested);
     used = Reading{};
+    // A document loaded before is emptied; a new one is left untouched, so
+    // that only the memory it fills is taken.
+    if (document.endIndex != 1 || document.markCount != 0) emptyDocument(document);
     std::optional<FileFailure> failure = openSource(file, source);
     if (failure) return failure;
     // With an observer, each pass would tell it of every line: the passes

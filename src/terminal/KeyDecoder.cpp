@@ -120,5 +120,9 @@ KeyDecoder::Result KeyDecoder::decodeCharacter(std::string_view input, bool dela
     if (character.incomplete) return delayPassed ? Result{Result::Skip, input.size()} : Result{Result::NeedMore};
     if (!character.valid) return {Result::Skip, character.length};
     if (auto byte = unicodeToCp437(character.character)) return {Result::Key, character.length, ConsoleKey{*byte}};
+    // A character the PC's keyboard could not type, for the Linux view's prompt.
+    if (character.character >= 0xA0) {
+        return {Result::Key, character.length, ConsoleKey{KeyExtended, ScanOtherCharacter, character.character}};
+    }
     return {Result::Skip, character.length};
 }

@@ -62,9 +62,13 @@ void Painter::paintTooSmall(const CellGrid& screen, std::string& out) {
     showingTooSmall = true;
     int rows = context.terminalRows;
     int columns = context.terminalColumns;
+    std::string needs = std::to_string(screen.columns()) + " x " + std::to_string(screen.rows());
+    std::string has = std::to_string(columns) + " x " + std::to_string(rows);
+    // The longest of these that fits the window.
     std::string message = "Velor needs " + std::to_string(screen.columns()) + " columns and " +
-                          std::to_string(screen.rows()) + " rows; it has " + std::to_string(columns) + " x " +
-                          std::to_string(rows) + ".";
+                          std::to_string(screen.rows()) + " rows; it has " + has + ".";
+    if (static_cast<int>(message.size()) > columns) message = "Velor needs " + needs + "; it has " + has;
+    if (static_cast<int>(message.size()) > columns) message = "needs " + needs;
     int width = std::min<int>(columns, static_cast<int>(message.size()));
     out += terminal.attributesOff;
     out += terminal.clearScreen;

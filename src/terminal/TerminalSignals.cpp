@@ -33,7 +33,7 @@ constexpr int otherEndingSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIP
                                       SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGPOLL, SIGPWR, SIGSTKFLT};
 // clang-format on
 
-void onBreak(int) { requestBreak(); }
+void onBreak(int signal) { requestBreak(signal == SIGINT); }
 void onResize(int) { resized.store(true); }
 void onSuspend(int) { suspendRequested.store(true); }
 void onContinue(int) { continued.store(true); }

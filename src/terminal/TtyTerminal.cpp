@@ -136,20 +136,22 @@ std::string TtyTerminal::leaveScreenSequence() const {
 
 // Where the terminal cannot tell its size, terminfo's or else the PC's.
 void TtyTerminal::updateSize() {
-    winsize size{};
-    int rows = description.rowCount > 0 ? description.rowCount : 25;
-    int columns = description.columnCount > 0 ? description.columnCount : 80;
-    if (ioctl(tty, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        rows = size.ws_row;
-        columns = size.ws_col;
-    }
-    painter.setTerminalSize(rows, columns);
+    winsize told{};
+    size = {description.rowCount > 0 ? description.rowCount : 25,
+            description.columnCount > 0 ? description.columnCount : 80};
+    if (ioctl(tty, TIOCGWINSZ, &told) == 0 && told.ws_row > 0 && told.ws_col > 0) size = {told.ws_row, told.ws_col};
+    painter.setTerminalSize(size.rows, size.columns);
+}
+
+WindowSize TtyTerminal::windowSize() {
+    if (!takenOver) updateSize();
+    return size;
 }
 
 void TtyTerminal::show(const CellGrid& screen) {
     takeOver();
     lastShown = &screen;
-    unsigned bells = screen.bells - bellsRung;
+    unsigned bells = screen.bells > bellsRung ? screen.bells - bellsRung : 0;
     bellsRung = screen.bells;
     output.clear();
     // However many bells the text holds, a screen rings once.
@@ -238,6 +240,8 @@ std::optional<ConsoleKey> TtyTerminal::keyWaiting() {
     return decodeInput(true);
 }
 
+// A wait that a resize or a return from a stop ends gives the console the
+// chance to lay the screen out again.
 std::optional<ConsoleKey> TtyTerminal::waitForKey() {
     takeOver();
     for (;;) {
@@ -245,20 +249,26 @@ std::optional<ConsoleKey> TtyTerminal::waitForKey() {
         if (breakRequested()) return std::nullopt;
         bool gotInput = readInput(millisecondsToEscapeDecision());
         if (!gotInput && (breakRequested() || hungUp)) return std::nullopt;
-        actOnSignals();
+        if (actOnSignals()) return std::nullopt;
     }
 }
 
-void TtyTerminal::actOnSignals() {
-    if (takeSuspendRequest()) suspend();
+// True where the terminal's size or screen may have changed.
+bool TtyTerminal::actOnSignals() {
+    bool suspended = takeSuspendRequest();
+    if (suspended) suspend();
     if (takeContinued()) {
         // Stopped from outside (SIGSTOP): whoever ran meanwhile may have
         // changed the terminal's modes and screen.
         takeResized();
         reenter();
-    } else if (takeResized()) {
-        refit();
+        return true;
     }
+    if (takeResized()) {
+        refit();
+        return true;
+    }
+    return suspended;
 }
 
 // Ctrl+Z: the terminal goes back to the shell as Velor found it, and comes
@@ -287,14 +297,14 @@ void TtyTerminal::reenter() {
     refit();
 }
 
-// Lays the screen out again for the terminal's size, as it is now: what a
-// dying signal sends resets the scroll region to that size, and the whole
-// screen is painted afresh.
+// Takes the terminal's size as it is now: what a dying signal sends resets
+// the scroll region to that size, and the last screen is painted afresh
+// where it still fits; the console lays out the next one.
 void TtyTerminal::refit() {
     updateSize();
     armTerminalRestore(tty, originalModes, leaveScreenSequence());
     painter.forget();
-    repaint();
+    if (lastShown && lastShown->rows() <= size.rows && lastShown->columns() <= size.columns) repaint();
 }
 
 void TtyTerminal::discardKeys() {
@@ -302,10 +312,9 @@ void TtyTerminal::discardKeys() {
     if (takenOver) tcflush(tty, TCIFLUSH);
 }
 
-// Leaves the alternate screen and paints the last screen once more on the
-// main screen, so that it stays when Velor has gone, with the cursor where
-// the console left it.
-void TtyTerminal::handBack() {
+// Leaves the alternate screen; where the last screen is to stay, paints it
+// once more on the main screen, with the cursor where the console left it.
+void TtyTerminal::handBack(bool leaveLastScreen) {
     if (!takenOver || handedBack) return;
     handedBack = true;
     output.clear();
@@ -317,7 +326,7 @@ void TtyTerminal::handBack() {
     }
     // The copy on the main screen; without an alternate screen, only the
     // cursor back where the console left it.
-    if (lastShown) painter.paint(*lastShown, 0, output);
+    if (lastShown && leaveLastScreen) painter.paint(*lastShown, 0, output);
     painter.restoreNormal(output);
     output += description.keypadOff;
     send(output);

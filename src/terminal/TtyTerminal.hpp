@@ -25,11 +25,13 @@ public:
     TtyTerminal(const TtyTerminal&) = delete;
     TtyTerminal& operator=(const TtyTerminal&) = delete;
 
+    WindowSize windowSize() override;
+    bool showsUnicode() const override { return unicode; }
     void show(const CellGrid& screen) override;
     std::optional<ConsoleKey> keyWaiting() override;
     std::optional<ConsoleKey> waitForKey() override;
     void discardKeys() override;
-    void handBack() override;
+    void handBack(bool leaveLastScreen) override;
     [[noreturn]] void exitProcess(int status) override;
 
 private:
@@ -49,7 +51,7 @@ private:
     bool readInput(int timeoutMilliseconds);
     std::optional<ConsoleKey> decodeInput(bool mayRead);
     int millisecondsToEscapeDecision() const;
-    void actOnSignals();
+    bool actOnSignals();
 
     int tty = -1;
     TerminalDescription description;
@@ -68,5 +70,6 @@ private:
     /// suspend, and on the main screen at the end.
     const CellGrid* lastShown = nullptr;
     unsigned bellsRung = 0;
+    WindowSize size{25, 80};
     std::string output;
 };

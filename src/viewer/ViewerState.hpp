@@ -14,10 +14,10 @@ struct ViewerState {
     bool quitRequested = false;
     /// The rows of a page: the screen's, less the key help's.
     int pageRows = ScreenModel::FullRows - 1;
-    /// Whether the keys of Linux pagers work too (q, j, k, Space...): when
-    /// Velor runs as a Linux command, on a document named on its command
-    /// line. Run as the PC program was, every other character does nothing.
-    bool pagerKeys = false;
+    /// In a window narrower than the PC's screen: the columns it shows, and
+    /// how many of the screen's columns lie left of them.
+    int windowColumns = ScreenModel::Columns;
+    int firstColumn = 0;
 };
 
 /// Applies `key` to the view: moves, jumps to a mark, or asks to quit.

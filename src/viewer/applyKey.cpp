@@ -32,37 +32,25 @@ void applyMove(ViewerState& state, const Document& document, std::uint8_t scan) 
     case ScanPgDn: top = std::min(static_cast<Index>(top + page), lastPageTop(state, document)); break;
     case ScanHome: top = 0; break;
     case ScanEnd: top = lastPageTop(state, document); break;
+    // Across, half a window at a time, only where the window is narrower
+    // than the PC's screen.
+    case ScanLeft: state.firstColumn = std::max(0, state.firstColumn - state.windowColumns / 2); break;
+    case ScanRight:
+        state.firstColumn =
+            std::min(state.firstColumn + state.windowColumns / 2, ScreenModel::Columns - state.windowColumns);
+        break;
     default: break;
     }
 }
 
-// The keys a reader of Linux pagers reaches for, as the PC keys they stand
-// for: j and k for Down and Up, Space, f and b for the pages, g, <, G and >
-// for the first and the last page. 0 for any other character.
-std::uint8_t pagerKeyScan(std::uint8_t code) {
-    switch (code) {
-    case 'j': return ScanDown;
-    case 'k': return ScanUp;
-    case ' ':
-    case 'f': return ScanPgDn;
-    case 'b': return ScanPgUp;
-    case 'g':
-    case '<': return ScanHome;
-    case 'G':
-    case '>': return ScanEnd;
-    default: return 0;
-    }
-}
-
 // A digit jumps to its mark, 0 to the top. The mark's own slot, the first
-// line after the mark, stays just above the page. Esc quits, and so does q
-// where the pager keys work.
+// line after the mark, stays just above the page. Esc quits; every other
+// character does nothing.
 void applyCharacterKey(ViewerState& state, std::uint8_t code, const Document& document) {
-    if (code == KeyEsc || (state.pagerKeys && code == KeyQuit)) {
+    if (code == KeyEsc) {
         state.quitRequested = true;
         return;
     }
-    if (std::uint8_t scan = state.pagerKeys ? pagerKeyScan(code) : 0) return applyMove(state, document, scan);
     if (code < KeyDigit0 || code > KeyDigit9) return;
     int mark = code - KeyDigit0;
     if (mark <= document.markCount) state.topIndex = document.marks[mark];

@@ -157,17 +157,20 @@ TEST_F(TerminalBackendTest, ABellInTheTextRingsTheTerminal) {
     EXPECT_EQ(velor.waitForExit(), 0);
 }
 
-TEST_F(TerminalBackendTest, TooSmallTerminalSaysSoUntilItGrows) {
+// A smaller window shows what it can of the PC's screen; below 20 x 3, a
+// line says what Velor needs, until the window grows.
+TEST_F(TerminalBackendTest, ASmallWindowShowsWhatItCan) {
     directory.write("zun1995.dat", numberedDocument(99));
     PtySession velor(VELOR_PROGRAM, options());
     ASSERT_TRUE(velor.waitForRow(1, "line 1"));
     velor.resize(20, 70);
-    ASSERT_TRUE(velor.waitUntil([&] {
-        return velor.row(11) == "         Velor needs 80 columns and 25 rows; it has 70 x 20.";
-    })) << velor.dump();
+    ASSERT_TRUE(velor.waitForRow(20, statusLine.substr(0, 70))) << velor.dump();
+    EXPECT_EQ(velor.row(19), "line 19");
+    velor.resize(2, 19);
+    ASSERT_TRUE(velor.waitUntil([&] { return velor.row(2) == "   needs 20 x 3"; })) << velor.dump();
     velor.send("\x1bOB");  // Keys keep working meanwhile.
     velor.resize(30, 100);
-    ASSERT_TRUE(velor.waitForRow(1, "line 2"));
+    ASSERT_TRUE(velor.waitForRow(1, "line 2")) << velor.dump();
     ASSERT_TRUE(velor.waitForRow(25, statusLine)) << velor.dump();
     EXPECT_EQ(velor.row(26), "");
     velor.send("\x1b");

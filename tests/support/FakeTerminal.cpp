@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-FakeTerminal::FakeTerminal() { withdrawBreakRequest(); }
+FakeTerminal::FakeTerminal(int rows, int columns, bool unicode) : size{rows, columns}, unicode(unicode) {
+    withdrawBreakRequest();
+}
 
 FakeTerminal::~FakeTerminal() { withdrawBreakRequest(); }
 
@@ -29,7 +31,8 @@ std::optional<ConsoleKey> FakeTerminal::waitForKey() {
     }
     Step step = script.front();
     script.pop_front();
-    if (step.breakKey) requestBreak();
+    if (step.breakKey) requestBreak(true);
+    if (step.resize) size = *step.resize;
     return step.key;
 }
 

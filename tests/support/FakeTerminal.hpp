@@ -16,28 +16,38 @@ struct ProgramEnded {
 class FakeTerminal final : public Terminal {
 public:
     /// One scripted event: a key, or Ctrl+C pressed while the program waits;
-    /// or a key typed ahead, there before the program looks.
+    /// or a key typed ahead, there before the program looks; or the window
+    /// changing its size while the program waits.
     struct Step {
         std::optional<ConsoleKey> key;
         bool breakKey = false;
         bool typedAhead = false;
+        std::optional<WindowSize> resize;
     };
 
-    FakeTerminal();
+    /// A window of `rows` by `columns`, showing Unicode where `unicode`.
+    explicit FakeTerminal(int rows = 25, int columns = 80, bool unicode = true);
     ~FakeTerminal();
 
-    void type(ConsoleKey key) { script.push_back({key}); }
-    void typeAhead(ConsoleKey key) { script.push_back({key, false, true}); }
+    void type(ConsoleKey key) { script.push_back({key, false, false, std::nullopt}); }
+    void typeAhead(ConsoleKey key) { script.push_back({key, false, true, std::nullopt}); }
     void typeText(const char* text);
-    void pressBreak() { script.push_back({std::nullopt, true}); }
-    /// A wait that ends without a key, as a resize ends it.
-    void interrupt() { script.push_back({std::nullopt, false}); }
+    void pressBreak() { script.push_back({std::nullopt, true, false, std::nullopt}); }
+    /// A wait that ends without a key, as a signal ends it.
+    void interrupt() { script.push_back({std::nullopt, false, false, std::nullopt}); }
+    /// The window takes the new size while the program waits.
+    void resize(int rows, int columns) { script.push_back({std::nullopt, false, false, WindowSize{rows, columns}}); }
 
+    WindowSize windowSize() override { return size; }
+    bool showsUnicode() const override { return unicode; }
     void show(const CellGrid& screen) override;
     std::optional<ConsoleKey> keyWaiting() override;
     std::optional<ConsoleKey> waitForKey() override;
     void discardKeys() override;
-    void handBack() override { ++handBacks; }
+    void handBack(bool leaveLastScreen) override {
+        ++handBacks;
+        leftLastScreen = leaveLastScreen;
+    }
     [[noreturn]] void exitProcess(int status) override;
 
     /// How often the terminal was brought up to date: each time, a drawing.
@@ -46,9 +56,12 @@ public:
 
     std::vector<CellGrid> screens;
     int handBacks = 0;
+    bool leftLastScreen = false;
     int keysDiscarded = 0;
     std::optional<int> exitStatus;
 
 private:
+    WindowSize size;
+    bool unicode;
     std::deque<Step> script;
 };

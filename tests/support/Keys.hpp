@@ -12,6 +12,7 @@ inline constexpr ConsoleKey PgDn{KeyExtended, ScanPgDn};
 inline constexpr ConsoleKey Home{KeyExtended, ScanHome};
 inline constexpr ConsoleKey End{KeyExtended, ScanEnd};
 inline constexpr ConsoleKey Left{KeyExtended, ScanLeft};
+inline constexpr ConsoleKey Right{KeyExtended, ScanRight};
 inline constexpr ConsoleKey Esc{KeyEsc};
 
 constexpr ConsoleKey character(char c) { return ConsoleKey{static_cast<std::uint8_t>(c)}; }

@@ -79,29 +79,45 @@ TEST(ApplyKey, FollowsTheKeyTable) {
     }
 }
 
-// Run on a named document, Velor also answers the keys of Linux pagers; run
-// as the PC program, those characters do nothing, as every other does.
-TEST(ApplyKey, PagerKeysWorkOnlyOnANamedDocument) {
-    struct Case {
-        char key;
-        int top;
-    };
-    const Case cases[] = {{'j', 31}, {'k', 29}, {' ', 54}, {'f', 54}, {'b', 6}, {'g', 0},
-                          {'<', 0},  {'G', 76}, {'>', 76}, {'x', 30}, {'J', 30}};
+// The PC program knows no keys of Linux pagers: those characters do
+// nothing, as every other does.
+TEST(ApplyKey, PagerLettersDoNothingInThePcProgram) {
     auto document = documentOf(99);
-    for (bool pagerKeys : {true, false}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(1, c.key) + (pagerKeys ? " on a named document" : " as the PC program"));
-            ViewerState state;
-            state.pagerKeys = pagerKeys;
-            state.topIndex = 30;
-            applyKey(state, character(c.key), *document);
-            EXPECT_EQ(state.topIndex, pagerKeys ? c.top : 30);
-        }
+    for (char key : std::string("jk fbg<G>xJq")) {
+        SCOPED_TRACE(std::string(1, key));
         ViewerState state;
-        state.pagerKeys = pagerKeys;
-        applyKey(state, character('q'), *document);
-        EXPECT_EQ(state.quitRequested, pagerKeys);
+        state.topIndex = 30;
+        applyKey(state, character(key), *document);
+        EXPECT_EQ(state.topIndex, 30);
+        EXPECT_FALSE(state.quitRequested);
+    }
+}
+
+// In a window narrower than the PC's 80 columns, Left and Right move across
+// by half the window, never past either edge of the screen; in one as wide,
+// they do nothing, as on the PC.
+TEST(ApplyKey, LeftAndRightMoveAcrossANarrowWindow) {
+    struct Case {
+        const char* name;
+        int windowColumns;
+        int firstColumn;
+        ConsoleKey key;
+        int expected;
+    };
+    const Case cases[] = {
+        {"right by half the window", 30, 0, Right, 15},   {"right stops where column 80 shows", 30, 45, Right, 50},
+        {"left by half the window", 30, 40, Left, 25},    {"left stops at column 1", 30, 10, Left, 0},
+        {"a full window does not move", 80, 0, Right, 0},
+    };
+    auto document = documentOf(99);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerState state;
+        state.windowColumns = c.windowColumns;
+        state.firstColumn = c.firstColumn;
+        applyKey(state, c.key, *document);
+        EXPECT_EQ(state.firstColumn, c.expected);
+        EXPECT_EQ(state.topIndex, 0);
     }
 }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +89,64 @@ TEST_F(RunViewerTest, PagesAndMarksMoveTheView) {
     EXPECT_EQ(rowTrimmed(terminal.screens[4], 1), "line 77");
     EXPECT_EQ(rowTrimmed(terminal.screens[5], 1), "line 76");
     EXPECT_EQ(rowTrimmed(terminal.screens[6], 1), "line 1");
+}
+
+// In a window smaller than the PC's screen, the page has the window's rows
+// less one, the key help stays on the last row, the keys move by the page,
+// and a narrow window shows the left columns until Right moves across.
+TEST(RunViewerInASmallWindow, ThePageIsTheWindow) {
+    TempDirectory directory;
+    CurrentDirectory inside{directory.path()};
+    directory.write("zun1995.dat", numberedDocument(99));
+    struct Case {
+        const char* name;
+        int rows;
+        int columns;
+        std::vector<ConsoleKey> keys;
+        int keyHelpRow;
+        std::string topRow;
+        std::string keyHelp;
+    };
+    const Case cases[] = {
+        {"80 x 24: 23 rows", 24, 80, {PgDn}, 24, "line 24", std::string(statusText)},
+        {"80 x 24: End leaves one empty row", 24, 80, {End}, 24, "line 78", std::string(statusText)},
+        {"20 x 3: two rows", 3, 20, {PgDn, PgDn}, 3, "line 5", std::string(statusText.substr(0, 20))},
+        {"60 x 20: Right shows columns 21 to 80", 20, 60, {Right}, 20, "", std::string(statusText.substr(20))},
+        {"200 x 60: the PC's screen at the top left", 60, 200, {PgDn}, 25, "line 25", std::string(statusText)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTerminal terminal(c.rows, c.columns);
+        Console console{terminal};
+        for (ConsoleKey key : c.keys) terminal.type(key);
+        terminal.type(Esc);
+        try {
+            runViewer(console);
+        } catch (const ProgramEnded&) {}
+        const CellGrid& page = terminal.screens[terminal.screens.size() - 2];
+        EXPECT_EQ(rowTrimmed(page, 1), c.topRow);
+        EXPECT_EQ(rowTrimmed(page, c.keyHelpRow), c.keyHelp);
+        EXPECT_EQ(page.columns(), std::min(c.columns, 80));
+        if (c.keyHelpRow == c.rows - 1) continue;
+        EXPECT_EQ(page.rows(), std::min(c.rows, 25));
+    }
+}
+
+TEST_F(RunViewerTest, AResizeLaysThePageOutAgain) {
+    directory.write("zun1995.dat", numberedDocument(99));
+    terminal.type(PgDn);
+    terminal.resize(10, 80);
+    terminal.type(PgDn);
+    terminal.resize(25, 80);
+    terminal.type(Esc);
+    EXPECT_EQ(runToEnd(), 0);
+    const CellGrid& small = terminal.screens[2];
+    EXPECT_EQ(small.rows(), 10);
+    EXPECT_EQ(rowTrimmed(small, 1), "line 25");
+    EXPECT_EQ(rowTrimmed(small, 9), "line 33");
+    EXPECT_EQ(rowText(small, 10).substr(0, 79), statusText);
+    EXPECT_EQ(rowTrimmed(terminal.screens[3], 1), "line 34");  // PgDn moved by nine rows.
+    EXPECT_EQ(rowTrimmed(terminal.screens[4], 24), "line 57");
 }
 
 TEST_F(RunViewerTest, MissingDocumentEndsBeforeAnythingIsDrawn) {

@@ -1,0 +1,38 @@
+#pragma once
+
+// The Linux view's words on the screen: the status row at the bottom, and
+// the help page.
+
+#include "console/CellGrid.hpp"
+
+#include <string>
+#include <string_view>
+
+/// What the status row says. Light grey on blue across the whole row: on
+/// the left the document's name (or a message), on the right where the view
+/// stands and the keys that matter most. In a narrow window the keys go
+/// first, then the name is shortened from its start; where the view stands
+/// shows always, in its short form where the long one does not fit.
+struct StatusText {
+    std::string left;           // UTF-8
+    std::string position;       // "lines 25-48 of 219"
+    std::string shortPosition;  // "25-48/219", for a narrow window
+    std::string keys;           // "q quit  / search  h help"
+    /// `left` is a message, said whole where it fits: it goes before the
+    /// rest, and is cut at its end, not its start.
+    bool message = false;
+};
+
+/// Draws `status` on the grid's last row; the cursor rests at its end.
+void drawStatusRow(CellGrid& grid, const StatusText& status);
+
+/// Draws a prompt on the last row: `prompt` and what is typed, the cursor
+/// `cursor` characters into the typed text, its end shown when too long.
+void drawPromptRow(CellGrid& grid, std::u32string_view prompt, std::u32string_view typed, std::size_t cursor);
+
+/// Draws the help page on every row but the last: the keys, and what each
+/// marker does, one line each.
+void drawHelpPage(CellGrid& grid);
+
+/// The columns `text` (UTF-8) takes.
+int displayWidth(std::string_view text);

@@ -1,0 +1,154 @@
+#include "document/LineIndex.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::int64_t BlockLines = 1024;
+constexpr std::uint64_t BlockBytes = 1024 * 1024;
+constexpr std::uint64_t LongLine = 64 * 1024;
+
+// A PC document begins in colour 0, black, until its first marker; one
+// written on Linux begins in light grey, so that plain text shows.
+constexpr LineStyle LinuxStartStyle = 7;
+
+std::array<char, 128 * 1024>& scanBuffer() {
+    static std::array<char, 128 * 1024> buffer;
+    return buffer;
+}
+
+std::array<char, 64 * 1024>& blockBuffer() {
+    static std::array<char, 64 * 1024> buffer;
+    return buffer;
+}
+
+// The text ends at the first Ctrl-Z: the bytes before it.
+std::string_view beforeCtrlZ(std::string_view bytes, bool& found) {
+    auto* at = static_cast<const char*>(std::memchr(bytes.data(), EndOfText, bytes.size()));
+    found = at != nullptr;
+    return found ? bytes.substr(0, static_cast<std::size_t>(at - bytes.data())) : bytes;
+}
+
+}  // namespace
+
+LineIndex::LineIndex(TextSource& text, const Reading& reading, std::uint64_t start)
+    : text(text),
+      carriageReturnBreaks(!reading.unixLineEnds),
+      splitter(!reading.unixLineEnds, start),
+      rules(reading.unixLineEnds || reading.utf8 ? LinuxStartStyle : 0) {}
+
+std::optional<FileFailure> LineIndex::readOn(const std::function<bool()>& enough, const std::function<bool()>& goOn) {
+    while (!ended && !enough()) {
+        if (std::optional<FileFailure> failure = readPiece()) return failure;
+        if (!goOn()) break;
+    }
+    return std::nullopt;
+}
+
+std::optional<FileFailure> LineIndex::readPiece() {
+    std::array<char, 128 * 1024>& buffer = scanBuffer();
+    // A file is read where the lines have come to; a stream's bytes that were
+    // looked at before it was indexed are kept, and so read from there.
+    bool kept = text.regular() || splitter.offset() < text.position();
+    ReadResult result = kept ? text.readAt(splitter.offset(), buffer) : text.readOn(buffer);
+    if (result.failure) return result.failure;
+    bool ctrlZ = false;
+    std::string_view bytes = beforeCtrlZ(std::string_view(buffer.data(), result.count), ctrlZ);
+    splitter.feed(bytes, [this](const FoundLine& line) { return take(line); });
+    if (result.count == 0 || ctrlZ) {
+        splitter.finish([this](const FoundLine& line) { return take(line); });
+        ended = true;
+    }
+    return std::nullopt;
+}
+
+// One line of the text, by the marker rules: a mark noted, a stored line
+// counted, and a checkpoint where one is due.
+bool LineIndex::take(const FoundLine& line) {
+    MarkerRules before = rules;
+    MarkerRules::Outcome outcome = rules.take(line.prefix, line.length);
+    if (outcome.marker && outcome.marker->action == MarkerAction::Mark) {
+        ++allMarks;
+        if (firstMarks.size() < static_cast<std::size_t>(MarkCapacity)) firstMarks.push_back(lines + 1);
+    }
+    if (outcome.fate != LineFate::Stored) return true;
+    ++lines;
+    bool isLong = line.length >= LongLine;
+    bool due = checkpointNext || lines - checkpoints.back().line >= BlockLines ||
+               line.start - checkpoints.back().offset >= BlockBytes;
+    // A long line stands alone in its block, so that finding the lines of a
+    // block never reads one.
+    if (due || isLong) recordCheckpoint(line, before);
+    checkpointNext = isLong;
+    return true;
+}
+
+void LineIndex::recordCheckpoint(const FoundLine& line, const MarkerRules& before) {
+    checkpoints.push_back({line.start, lines, before.current(), before.saved()});
+}
+
+std::optional<LineLocation> LineIndex::locate(std::int64_t line) {
+    if (line < 1 || line > lines) return std::nullopt;
+    auto after = std::upper_bound(checkpoints.begin(), checkpoints.end(), line,
+                                  [](std::int64_t wanted, const Checkpoint& c) { return wanted < c.line; });
+    auto checkpoint = static_cast<std::size_t>(after - checkpoints.begin() - 1);
+    Block& block = blockOf(checkpoint);
+    auto within = static_cast<std::size_t>(line - checkpoints[checkpoint].line);
+    if (within >= block.lines.size()) {
+        if (fill(block, checkpoint) || within >= block.lines.size()) return std::nullopt;
+    }
+    return block.lines[within];
+}
+
+// The block kept for `checkpoint`, or the one least lately used, emptied for it.
+LineIndex::Block& LineIndex::blockOf(std::size_t checkpoint) {
+    Block* chosen = &blocks[0];
+    for (Block& block : blocks) {
+        if (block.checkpoint == checkpoint) {
+            chosen = &block;
+            break;
+        }
+        if (block.lastUse < chosen->lastUse) chosen = &block;
+    }
+    if (chosen->checkpoint != checkpoint) {
+        chosen->checkpoint = checkpoint;
+        chosen->lines.clear();
+    }
+    chosen->lastUse = ++uses;
+    return *chosen;
+}
+
+// Finds the block's lines again, from its checkpoint on, as far as they are
+// known. A block of one line needs no reading: it starts at the checkpoint.
+std::optional<FileFailure> LineIndex::fill(Block& block, std::size_t checkpoint) {
+    const Checkpoint& from = checkpoints[checkpoint];
+    std::int64_t next = checkpoint + 1 < checkpoints.size() ? checkpoints[checkpoint + 1].line : lines + 1;
+    auto count = static_cast<std::size_t>(next - from.line);
+    block.lines.clear();
+    if (count == 1) {
+        block.lines.push_back({from.offset, from.style});
+        return std::nullopt;
+    }
+    LineSplitter lineEnds(carriageReturnBreaks, from.offset);
+    MarkerRules blockRules(from.style, from.saved);
+    auto found = [&](const FoundLine& line) {
+        LineStyle style = blockRules.current();
+        if (blockRules.take(line.prefix, line.length).fate == LineFate::Stored)
+            block.lines.push_back({line.start, style});
+        return block.lines.size() < count;
+    };
+    std::array<char, 64 * 1024>& buffer = blockBuffer();
+    while (block.lines.size() < count) {
+        ReadResult result = text.readAt(lineEnds.offset(), buffer);
+        if (result.failure) return result.failure;
+        bool ctrlZ = false;
+        std::string_view bytes = beforeCtrlZ(std::string_view(buffer.data(), result.count), ctrlZ);
+        lineEnds.feed(bytes, found);
+        if (result.count == 0 || ctrlZ) {
+            lineEnds.finish(found);
+            break;
+        }
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,42 @@
+#include "document/TextSource.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+std::optional<FileFailure> TextSource::open(const char* path, bool standardInput) {
+    return standardInput ? file.openStandardInput() : file.open(path, false);
+}
+
+ReadResult TextSource::readOn(std::span<char> buffer) {
+    ReadResult result = file.read(buffer);
+    if (!file.regular()) keep(buffer.first(result.count));
+    readSoFar += result.count;
+    return result;
+}
+
+// Appends to the kept pieces, which all are full but the last.
+void TextSource::keep(std::span<const char> bytes) {
+    std::uint64_t at = readSoFar;
+    while (!bytes.empty()) {
+        std::size_t within = static_cast<std::size_t>(at % KeptPiece);
+        if (within == 0 && at / KeptPiece == kept.size()) kept.push_back(std::make_unique<char[]>(KeptPiece));
+        std::size_t count = std::min(bytes.size(), KeptPiece - within);
+        std::memcpy(kept[at / KeptPiece].get() + within, bytes.data(), count);
+        bytes = bytes.subspan(count);
+        at += count;
+    }
+}
+
+ReadResult TextSource::readAt(std::uint64_t offset, std::span<char> buffer) {
+    if (file.regular()) return file.readAt(offset, buffer);
+    std::size_t copied = 0;
+    while (copied < buffer.size() && offset + copied < readSoFar) {
+        std::uint64_t at = offset + copied;
+        std::size_t within = static_cast<std::size_t>(at % KeptPiece);
+        std::size_t count =
+            std::min({buffer.size() - copied, KeptPiece - within, static_cast<std::size_t>(readSoFar - at)});
+        std::memcpy(buffer.data() + copied, kept[at / KeptPiece].get() + within, count);
+        copied += count;
+    }
+    return {copied, std::nullopt};
+}

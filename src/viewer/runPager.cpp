@@ -1,0 +1,270 @@
+#include "viewer/runPager.hpp"
+
+#include "codepage/VisibleText.hpp"
+#include "console/BreakRequest.hpp"
+#include "display/ViewPage.hpp"
+#include "display/ViewText.hpp"
+#include "document/DocumentFile.hpp"
+#include "document/NamedDocument.hpp"
+#include "viewer/PagerState.hpp"
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A read that takes longer than this says how far it has come, and says it
+// again this often.
+constexpr auto QuietRead = std::chrono::milliseconds(250);
+constexpr auto ProgressEvery = std::chrono::milliseconds(100);
+
+// Between keys, a file is read on to its end in slices of this size, so that
+// its length is soon known and a key is never kept waiting long. The first
+// slice comes before the first screen: a document no longer is known whole
+// when it shows.
+constexpr std::uint64_t IdleSlice = 8 * 1024 * 1024;
+constexpr std::uint64_t FirstSlice = 1024 * 1024;
+
+// 1234567 as "1,234,567".
+std::string thousands(std::int64_t number) {
+    std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+        if (at > 0 && (digits.size() - at) % 3 == 0 && digits[at - 1] != '-') grouped += ',';
+        grouped += digits[at];
+    }
+    return grouped;
+}
+
+std::string megabytes(std::uint64_t bytes) {
+    if (bytes < 10 * 1024 * 1024) return thousands(static_cast<std::int64_t>(bytes / 1024)) + " KiB";
+    return thousands(static_cast<std::int64_t>(bytes / (1024 * 1024))) + " MiB";
+}
+
+std::string readingName(const Reading& reading) {
+    std::string text = reading.utf8 ? "UTF-8" : "code page 437";
+    return text + (reading.unixLineEnds ? ", Unix line ends" : ", CR LF line ends");
+}
+
+class Pager {
+public:
+    Pager(Console& console, NamedDocument& document, std::string name)
+        : console(console), document(document), name(std::move(name)) {}
+
+    [[noreturn]] void run();
+
+private:
+    void draw();
+    void handle(ConsoleKey key);
+    bool satisfy(const Need& need);
+    bool readOn(const std::function<bool()>& enough);
+    bool goOn();
+    void readSlice(std::uint64_t bytes);
+    void showProgress();
+    KnownLines known() const;
+    StatusText status() const;
+    std::string position() const;
+    std::string shortPosition() const;
+    std::string info() const;
+    bool idleWork() const { return !document.stream() && !document.lines().complete(); }
+
+    Console& console;
+    NamedDocument& document;
+    std::string name;
+    PagerState state;
+    ViewPage page;
+    /// The first screen is shown: from now on Ctrl+C stops a long read, and
+    /// the view goes on; before, it ends Velor as while the document opens.
+    bool started = false;
+    bool interrupted = false;
+    Clock::time_point readStarted;
+    Clock::time_point progressShown;
+};
+
+KnownLines Pager::known() const {
+    const LineIndex& lines = document.lines();
+    return {lines.knownLines(), lines.complete(), lines.marks()};
+}
+
+[[noreturn]] void Pager::run() {
+    if (!document.stream()) readSlice(FirstSlice);
+    for (;;) {
+        if (state.quitRequested) console.endProgram(0);
+        draw();
+        if (idleWork()) {
+            if (std::optional<ConsoleKey> key = console.keyTyped()) {
+                handle(*key);
+                continue;
+            }
+            console.showNow();
+            started = true;
+            readSlice(IdleSlice);
+            continue;
+        }
+        ConsoleKey key = console.readKey();
+        started = true;
+        handle(key);
+    }
+}
+
+void Pager::draw() {
+    CellGrid& grid = console.canvas();
+    state.rows = grid.rows() - 1;
+    state.columns = grid.columns();
+    if (state.help) {
+        drawHelpPage(grid);
+        page.forget();
+        drawStatusRow(grid, {"Help: any key goes back to the document", "", "", "", true});
+        return;
+    }
+    satisfy({Need::Lines, state.top + state.rows});
+    page.draw(grid, document, {state.top, state.left}, console.showsUnicode(), nullptr);
+    drawStatusRow(grid, status());
+}
+
+void Pager::handle(ConsoleKey key) {
+    state.message.clear();
+    if (state.help && key.scan != ScanResize) {
+        state.help = false;
+        return;
+    }
+    int mark = 0;
+    Command command = commandOf(key, mark);
+    if (command == Command::Resize) {
+        CellGrid& grid = console.canvas();
+        state.rows = grid.rows() - 1;
+        state.columns = grid.columns();
+    }
+    Need need = needOf(state, command, mark);
+    if (!satisfy(need)) return;
+    std::int64_t widest = 0;
+    if (need.kind == Need::Widths) {
+        widest = page.widestLine(document, {state.top, state.left}, state.rows, need.value, console.showsUnicode());
+    }
+    applyCommand(state, command, mark, known(), widest);
+    if (state.infoAsked) {
+        state.infoAsked = false;
+        state.message = info();
+    }
+}
+
+bool Pager::satisfy(const Need& need) {
+    const LineIndex& lines = document.lines();
+    switch (need.kind) {
+    case Need::Lines: return readOn([&] { return lines.knownLines() >= need.value; });
+    case Need::Everything: return readOn([] { return false; });
+    case Need::Mark: return readOn([&] { return static_cast<std::int64_t>(lines.marks().size()) >= need.value; });
+    default: return true;
+    }
+}
+
+// Reads on until `enough`; false when Ctrl+C stopped it, which the status
+// row then says.
+bool Pager::readOn(const std::function<bool()>& enough) {
+    if (document.lines().complete() || enough()) return true;
+    readStarted = Clock::now();
+    progressShown = readStarted;
+    interrupted = false;
+    std::optional<FileFailure> failure = document.readOn(enough, [this] { return goOn(); });
+    if (failure && failure->stopped) {
+        goOn();
+    } else if (failure) {
+        state.message = std::string("cannot read on: ") + std::strerror(failure->systemError);
+    }
+    if (interrupted) state.message = "stopped reading at line " + thousands(document.lines().knownLines());
+    return !interrupted && !breakRequested();
+}
+
+// Asked between the pieces of a read: Ctrl+C stops it, once the view is
+// shown; any other break ends Velor at the next look for a key.
+bool Pager::goOn() {
+    if (breakRequested()) {
+        if (started && onlyInterruptKey()) {
+            withdrawInterrupt();
+            interrupted = true;
+        }
+        return false;
+    }
+    Clock::time_point now = Clock::now();
+    if (started && now - readStarted > QuietRead && now - progressShown > ProgressEvery) {
+        showProgress();
+        progressShown = now;
+    }
+    return true;
+}
+
+void Pager::showProgress() {
+    const LineIndex& lines = document.lines();
+    std::string read = "reading: line " + thousands(lines.knownLines()) + ", " + megabytes(lines.bytesRead());
+    if (!document.stream() && document.size() > 0) {
+        read += " of " + megabytes(document.size()) + " (" + std::to_string(lines.bytesRead() * 100 / document.size()) +
+                "%)";
+    }
+    drawStatusRow(console.canvas(), {read, "", "", "Ctrl+C stops", true});
+    console.showNow();
+}
+
+void Pager::readSlice(std::uint64_t bytes) {
+    std::uint64_t until = document.lines().bytesRead() + bytes;
+    const LineIndex& lines = document.lines();
+    document.readOn([&] { return lines.bytesRead() >= until; }, [] { return !breakRequested(); });
+}
+
+std::string Pager::position() const {
+    const LineIndex& lines = document.lines();
+    std::int64_t total = lines.knownLines();
+    if (lines.complete() && total == 0) return "no lines";
+    std::int64_t first = state.top + 1;
+    std::int64_t last = std::min(state.top + state.rows, total);
+    std::string text = first <= last ? "lines " + thousands(first) + "-" + thousands(last) : "after the last line";
+    if (lines.complete()) {
+        text += " of " + thousands(total) + " (" + std::to_string(std::max<std::int64_t>(last, 0) * 100 / total) + "%)";
+    } else {
+        text += " of " + thousands(total) + "+";
+    }
+    if (state.left > 0) text += ", column " + thousands(state.left + 1);
+    return text;
+}
+
+StatusText Pager::status() const {
+    bool message = !state.message.empty();
+    return {message ? state.message : name, position(), shortPosition(), "q quit  / search  h help", message};
+}
+
+// "25-48/219", "25-48/219+" while the lines are not all known.
+std::string Pager::shortPosition() const {
+    const LineIndex& lines = document.lines();
+    std::int64_t last = std::min(state.top + state.rows, lines.knownLines());
+    return std::to_string(state.top + 1) + "-" + std::to_string(last) + "/" + std::to_string(lines.knownLines()) +
+           (lines.complete() ? "" : "+");
+}
+
+std::string Pager::info() const {
+    const LineIndex& lines = document.lines();
+    std::string text = name + ": " + megabytes(document.size()) + ", ";
+    text += lines.complete() ? thousands(lines.knownLines()) + " lines" : "lines still being read";
+    text += ", " + std::to_string(lines.markCount()) + (lines.markCount() == 1 ? " mark, " : " marks, ");
+    text += readingName(document.reading());
+    if (document.kind().byteOrderMark) text += ", with a byte-order mark";
+    return text;
+}
+
+}  // namespace
+
+void runPager(Console& console, const PagerOptions& options) {
+    NamedDocument document(breakRequested);
+    std::string shownName = options.standardInput ? "standard input" : visibleText(options.path);
+    if (std::optional<FileFailure> failure = document.open(options.path, options.standardInput)) {
+        if (failure->stopped) console.endProgram(BreakStatus);
+        console.failWith(failure->code, unreadableDocumentMessage(options.path, *failure));
+    }
+    if (document.kind().notText && !options.force) {
+        console.failWith(NotTextStatus,
+                         "velor: " + visibleText(options.path) + ": not a text document (use --force to show it)");
+    }
+    Pager(console, document, shownName).run();
+}

@@ -1,0 +1,144 @@
+// A row of the Linux view: one stored line, whole, from the column the view
+// starts at; nothing moves the cursor, nothing wraps, and a cut mark says
+// where a line goes on past the right edge.
+
+#include "display/ViewPage.hpp"
+
+#include "display/ViewText.hpp"
+#include "support/ScreenRows.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct RowCase {
+    const char* name;
+    int width;
+    std::string bytes;
+    bool utf8;
+    std::int64_t left;
+    std::string text;     // as the row shows it, trailing blanks cut
+    std::string colours;  // the first cells' foregrounds, one hex digit each
+};
+
+// Draws `bytes` in light grey (or `style`) on a row `width` columns wide.
+CellGrid row(const std::string& bytes, int width, bool utf8, std::int64_t left = 0, LineStyle style = 7,
+             bool unicode = true) {
+    CellGrid grid(2, width);
+    RowLine line{true, style, bytes};
+    drawRow(grid, 1, line, left, utf8, unicode, {});
+    return grid;
+}
+
+TEST(ViewRow, OneLineOneRowNothingMoved) {
+    std::string long200(200, 'x');
+    std::string eighty(80, 'y');
+    const RowCase cases[] = {
+        {"a long line is cut with a mark", 80, long200, false, 0, std::string(79, 'x') + ">", ""},
+        {"80 characters fill 80 columns, no mark", 80, eighty, false, 0, eighty, ""},
+        {"81 characters show 79 and the mark", 80, eighty + "z", false, 0, std::string(79, 'y') + ">", ""},
+        {"from column 41 on", 80, long200, false, 40, std::string(79, 'x') + ">", ""},
+        {"the end of the line, no mark", 80, long200, false, 120, std::string(80, 'x'), ""},
+        {"control bytes are glyphs in their own cells", 20, "a\bb\nc\rd\ae", false, 0,
+         "a\xe2\x97\x98"
+         "b\xe2\x97\x99"
+         "c\xe2\x99\xaa"
+         "d\xe2\x80\xa2"
+         "e",
+         ""},
+        {"a tab goes to the next multiple of 8", 20, "ab\tc\t\td", false, 0, "ab      c          >", ""},
+        {"three rows' worth in twenty columns", 20, std::string(60, 'q'), false, 0, std::string(19, 'q') + ">", ""},
+        {"code page 437 as the PC shows it", 20, "\xc9\xcd\xbb \x82\x01", false, 0,
+         "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xc3\xa9\xe2\x98\xba", ""},
+        {"UTF-8 keeps its characters", 20, "\xe2\x80\x94\xe2\x80\x9cq\xe2\x80\x9d \xe2\x82\xac \xce\xb1", true, 0,
+         "\xe2\x80\x94\xe2\x80\x9cq\xe2\x80\x9d \xe2\x82\xac \xce\xb1", ""},
+        {"a wide character takes two columns", 20, "\xe6\x97\xa5\xe6\x9c\xac|", true, 0, "\xe6\x97\xa5\xe6\x9c\xac|",
+         ""},
+        {"a wide character cut by the right edge: a blank, then the mark", 5, "abc\xe6\x97\xa5z", true, 0, "abc >", ""},
+        {"a wide character cut by the left edge: a blank", 10, "\xe6\x97\xa5z", true, 1, " z", ""},
+        {"a combining mark stays with its letter", 10, "e\xcc\x81t\xcc\x81", true, 0, "e\xcc\x81t\xcc\x81", ""},
+        {"an invalid byte is a question mark", 10,
+         "a\xff"
+         "b",
+         true, 0, "a?b", ""},
+        {"a character no terminal can show is a question mark", 10,
+         "a\xe2\x80\xae"
+         "b",
+         true, 0, "a?b", ""},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellGrid grid = row(c.bytes, c.width, c.utf8, c.left);
+        EXPECT_EQ(rowUtf8(grid, 1), c.text);
+        EXPECT_EQ(rowUtf8(grid, 2), "") << "the next row was written";
+    }
+}
+
+TEST(ViewRow, TheCutMarkHasAColourOfItsOwn) {
+    CellGrid grid = row(std::string(30, 'x'), 20, false);
+    EXPECT_EQ(grid.at(20, 1), cutMark());
+    EXPECT_EQ(grid.at(20, 1).background, CutMarkBackground);
+    EXPECT_EQ(grid.at(19, 1).background, 0);
+}
+
+// The style's colours go column by column, counted in display columns.
+TEST(ViewRow, StylesColourByColumn) {
+    struct Case {
+        const char* name;
+        LineStyle style;
+        std::string bytes;
+        bool utf8;
+        std::string colours;
+    };
+    const Case cases[] = {
+        {"a chart", StyleChart, std::string(70, 'c'), false,
+         run('4', 34) + run('1', 13) + run('e', 5) + run('2', 13) + run('1', 5)},
+        {"a chart heading", StyleChart, "^" + std::string(39, 'h'), false, run('5', 40)},
+        {"a description after a tab", StyleDes, "\tword word word", false, run('4', 15) + run('9', 7)},
+        {"~ONE~ white to the first comma", StyleOne, "one, two. three", false, run('f', 4) + run('8', 11)},
+        {"a distribution with wide characters", StyleDis, std::string(42, 'd') + "\xe6\x97\xa5\xe6\x97\xa5", true,
+         run('2', 44) + run('4', 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellGrid grid = row(c.bytes, 80, c.utf8, 0, c.style);
+        EXPECT_EQ(rowColours(grid, 1).substr(0, c.colours.size()), c.colours);
+    }
+}
+
+// Without Unicode every character takes one column, and a mark is left out.
+TEST(ViewRow, ATerminalWithoutUnicode) {
+    CellGrid grid = row("\xe6\x97\xa5"
+                        "e\xcc\x81x",
+                        10, true, 0, 7, false);
+    EXPECT_EQ(rowUtf8(grid, 1), "\xe6\x97\xa5"
+                                "ex");
+    EXPECT_EQ(grid.at(1, 1).attributes & WideStart, 0);
+}
+
+TEST(StatusRow, SaysTheNameWhereTheViewIsAndTheKeys) {
+    struct Case {
+        int width;
+        std::string text;
+    };
+    StatusText status{"notes/README.md", "lines 25-48 of 219", "25-48/219", "q quit  / search  h help"};
+    const Case cases[] = {
+        {80, " notes/README.md                  lines 25-48 of 219   q quit  / search  h help"},
+        {45, " notes/README.md          lines 25-48 of 219"},
+        {30, " notes/README.md    25-48/219"},
+        {20, " <ME.md   25-48/219"},
+        {12, "  25-48/219"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        CellGrid grid(3, c.width);
+        drawStatusRow(grid, status);
+        EXPECT_EQ(rowUtf8(grid, 3), c.text.substr(0, c.text.find_last_not_of(' ') + 1));
+        EXPECT_EQ(rowBackgrounds(grid, 3), std::string(static_cast<std::size_t>(c.width), '1'));
+        EXPECT_EQ(rowColours(grid, 3), std::string(static_cast<std::size_t>(c.width), '7'));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The Linux view of a named document: the page arithmetic as a table, and
+// the view itself on the cell model at a few window sizes, over a fake
+// terminal with scripted keys.
+
+#include "viewer/PagerState.hpp"
+#include "viewer/runPager.hpp"
+
+#include "support/DocumentChecks.hpp"
+#include "support/FakeTerminal.hpp"
+#include "support/Keys.hpp"
+#include "support/ScreenRows.hpp"
+#include "support/TempDirectory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace keys;
+
+// Where the page stands after each command, on a document of 99 lines with
+// marks before lines 40 and 90, at two heights.
+TEST(PagerState, PageArithmeticAtTheWindowsHeight) {
+    KnownLines known{99, true, {40, 90}};
+    struct Case {
+        const char* name;
+        int rows;
+        std::int64_t top;
+        Command command;
+        int mark;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"PgDn by the rows", 23, 0, Command::PageDown, 0, 23},
+        {"PgDn stops at the last page", 23, 69, Command::PageDown, 0, 77},
+        {"End: the last line on the row before the last", 23, 0, Command::LastPage, 0, 77},
+        {"Down stops at the last page", 23, 77, Command::LineDown, 0, 77},
+        {"Up from the last page", 23, 77, Command::LineUp, 0, 76},
+        {"PgUp stops at the first", 23, 10, Command::PageUp, 0, 0},
+        {"half a page", 23, 0, Command::HalfPageDown, 0, 11},
+        {"a mark puts its line above the page", 23, 0, Command::Mark, 1, 40},
+        {"a mark past the last page", 23, 0, Command::Mark, 2, 90},
+        {"PgDn from past the last page goes back to it", 23, 90, Command::PageDown, 0, 77},
+        {"no third mark", 23, 5, Command::Mark, 3, 5},
+        {"0 is the first page", 23, 50, Command::Mark, 0, 0},
+        {"two rows: PgDn by two", 2, 10, Command::PageDown, 0, 12},
+        {"two rows: End", 2, 0, Command::LastPage, 0, 98},
+        {"a resize clamps as End would", 59, 60, Command::Resize, 0, 41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagerState state;
+        state.rows = c.rows;
+        state.columns = 80;
+        state.top = c.top;
+        applyCommand(state, c.command, c.mark, known, 0);
+        EXPECT_EQ(state.top, c.expected);
+    }
+}
+
+TEST(PagerState, LeftAndRightByHalfTheWindowWithinTheWidestLine) {
+    struct Case {
+        const char* name;
+        std::int64_t left;
+        Command command;
+        std::int64_t widest;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {"right by half", 0, Command::Right, 300, 40},
+        {"right stops where the widest line ends at the edge", 150, Command::Right, 250, 170},
+        {"no line wider than the window", 0, Command::Right, 80, 0},
+        {"left by half", 100, Command::Left, 0, 60},
+        {"left stops at column 1", 20, Command::Left, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagerState state;
+        state.rows = 23;
+        state.columns = 80;
+        state.left = c.left;
+        applyCommand(state, c.command, 0, KnownLines{99, true, {}}, c.widest);
+        EXPECT_EQ(state.left, c.expected);
+    }
+}
+
+class PagerTest : public testing::Test {
+protected:
+    TempDirectory directory;
+
+    // Runs the view on `bytes` in a window `rows` by `columns` with `keys`,
+    // then q; the exit status.
+    int view(const std::string& bytes, FakeTerminal& terminal) {
+        directory.write("notes.txt", bytes);
+        CurrentDirectory inside(directory.path());
+        terminal.typeText("q");
+        Console console(terminal);
+        try {
+            runPager(console, PagerOptions{"notes.txt", false, false});
+        } catch (const ProgramEnded& end) {
+            return end.status;
+        }
+        return -1;
+    }
+};
+
+// Each stored line on its own row, whole as far as the window reaches: a
+// long line, an 80-character line, a line of control bytes and tabs; none
+// moves another.
+TEST_F(PagerTest, OneStoredLineOneRowInAnyWindow) {
+    std::string document = "~F7~\nfirst\n" + std::string(300, 'L') + "\n" + std::string(80, 'e') +
+                           "\nbell\a back\b feed\x0b tab\tend\nlast\n";
+    struct Case {
+        int rows;
+        int columns;
+        std::vector<std::string> rows_;
+    };
+    const Case cases[] = {
+        {24,
+         80,
+         {"first", std::string(79, 'L') + ">", std::string(80, 'e'),
+          "bell\xe2\x80\xa2 back\xe2\x97\x98 feed\xe2\x99\x82 tab   end", "last", ""}},
+        {3, 20, {"first", std::string(19, 'L') + ">"}},
+        {60,
+         200,
+         {"first", std::string(199, 'L') + ">", std::string(80, 'e'),
+          "bell\xe2\x80\xa2 back\xe2\x97\x98 feed\xe2\x99\x82 tab   end", "last", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+        FakeTerminal terminal(c.rows, c.columns);
+        EXPECT_EQ(view(document, terminal), 0);
+        const CellGrid& page = terminal.screens.front();
+        ASSERT_EQ(page.rows(), c.rows);
+        ASSERT_EQ(page.columns(), c.columns);
+        for (std::size_t row = 0; row < c.rows_.size(); ++row) {
+            EXPECT_EQ(rowUtf8(page, static_cast<int>(row) + 1), c.rows_[row]) << "row " << row + 1;
+        }
+        std::string status = rowUtf8(page, c.rows);
+        EXPECT_NE(status.find("1-" + std::to_string(std::min(c.rows - 1, 5))), std::string::npos) << status;
+        EXPECT_EQ(rowBackgrounds(page, c.rows), std::string(static_cast<std::size_t>(c.columns), '1'));
+        EXPECT_FALSE(terminal.leftLastScreen) << "q leaves the view's screen behind";
+    }
+}
+
+TEST_F(PagerTest, TheStatusRowSaysTheNameWhereTheViewIsAndTheKeys) {
+    FakeTerminal terminal(24, 80);
+    terminal.type(PgDn);
+    EXPECT_EQ(view(numberedDocument(219), terminal), 0);
+    std::string status = rowUtf8(terminal.screens[1], 24);
+    EXPECT_NE(status.find("notes.txt"), std::string::npos) << status;
+    EXPECT_NE(status.find("lines 24-46 of 219 (21%)"), std::string::npos) << status;
+    EXPECT_NE(status.find("q quit"), std::string::npos) << status;
+    EXPECT_NE(status.find("h help"), std::string::npos) << status;
+}
+
+// A resize lays the page out again at once, keeping the top line.
+TEST_F(PagerTest, AResizeKeepsTheTopLine) {
+    FakeTerminal terminal(24, 80);
+    terminal.type(PgDn);
+    terminal.resize(10, 40);
+    terminal.resize(60, 200);
+    EXPECT_EQ(view(numberedDocument(99), terminal), 0);
+    ASSERT_EQ(terminal.screens.size(), 4u);
+    EXPECT_EQ(rowUtf8(terminal.screens[1], 1), "line 24");
+    EXPECT_EQ(terminal.screens[2].rows(), 10);
+    EXPECT_EQ(rowUtf8(terminal.screens[2], 1), "line 24");
+    EXPECT_EQ(rowUtf8(terminal.screens[2], 9), "line 32");
+    EXPECT_EQ(terminal.screens[3].columns(), 200);
+    EXPECT_EQ(rowUtf8(terminal.screens[3], 1), "line 24");
+}
+
+// The help page shows in the view; any key goes back where the view was.
+TEST_F(PagerTest, HelpAndBack) {
+    FakeTerminal terminal(24, 80);
+    terminal.type(PgDn);
+    terminal.type(character('h'));
+    terminal.type(Down);
+    EXPECT_EQ(view(numberedDocument(99), terminal), 0);
+    ASSERT_EQ(terminal.screens.size(), 4u);
+    EXPECT_EQ(rowUtf8(terminal.screens[2], 1).substr(0, 15), "Velor: the keys");
+    EXPECT_NE(rowUtf8(terminal.screens[2], 24).find("any key goes back"), std::string::npos);
+    EXPECT_EQ(rowUtf8(terminal.screens[3], 1), "line 24");
+}
+
+// A key that means nothing says so, until the next key.
+TEST_F(PagerTest, AKeyThatDoesNothingSaysSo) {
+    FakeTerminal terminal(24, 80);
+    terminal.type(character('Z'));
+    terminal.type(Down);
+    EXPECT_EQ(view(numberedDocument(99), terminal), 0);
+    EXPECT_NE(rowUtf8(terminal.screens[1], 24).find("h shows the keys"), std::string::npos);
+    EXPECT_EQ(rowUtf8(terminal.screens[2], 24).find("h shows the keys"), std::string::npos);
+}
+
+TEST_F(PagerTest, EscQuitsAsQDoes) {
+    FakeTerminal terminal(24, 80);
+    terminal.type(Esc);
+    EXPECT_EQ(view(numberedDocument(5), terminal), 0);
+    EXPECT_EQ(terminal.handBacks, 1);
+    EXPECT_FALSE(terminal.leftLastScreen);
+}
+
+}  // namespace
