@@ -2,6 +2,7 @@
 #include "author/authorTools.hpp"
 #include "console/Console.hpp"
 #include "document/DocumentFile.hpp"
+#include "terminal/TerminalSignals.hpp"
 #include "terminal/TtyTerminal.hpp"
 #include "viewer/runPager.hpp"
 #include "viewer/runViewer.hpp"
@@ -14,12 +15,21 @@
 
 namespace {
 
+// Writes `text` on standard output; the status, which tells whether all of
+// it got there.
+int print(std::string text) {
+    Output output;
+    output.write(text);
+    return output.finish() ? 0 : WriteErrorStatus;
+}
+
 // What needs no terminal: help, version, the tools for authors, and a
-// command line Velor cannot follow.
+// command line Velor cannot follow. A break ends them as it ends the viewer.
 int answerWithoutTerminal(const CommandLine& command) {
+    endOnBreakSignals(BreakStatus);
     switch (command.action) {
-    case CommandLine::Action::Help: std::fputs(helpText().c_str(), stdout); return 0;
-    case CommandLine::Action::Version: std::fputs(versionText().c_str(), stdout); return 0;
+    case CommandLine::Action::Help: return print(helpText());
+    case CommandLine::Action::Version: return print(versionText());
     case CommandLine::Action::Check: return checkCommand(command.document);
     case CommandLine::Action::Export: return exportCommand(command.document, command.exportFormat);
     default:
@@ -31,11 +41,13 @@ int answerWithoutTerminal(const CommandLine& command) {
 bool closed(int descriptor) { return fcntl(descriptor, F_GETFD) == -1 && errno == EBADF; }
 
 // A standard descriptor closed by whoever started Velor is filled with
-// /dev/null, so that the terminal Velor opens for its keys never takes its
-// number and is never read as the document or written as its output.
-void fillClosedStandardDescriptors() {
+// /dev/null, so that a file Velor opens, or the terminal it opens for its
+// keys, never takes its number and is never read as the document or
+// written as its output. Standard output stays closed for the tools, whose
+// writes to it then fail and say so.
+void fillClosedStandardDescriptors(bool forTheViewer) {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-        if (!closed(descriptor)) continue;
+        if (!closed(descriptor) || (descriptor == 1 && !forTheViewer)) continue;
         int opened = ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
         if (opened >= 0 && opened != descriptor) ::close(opened);
     }
@@ -46,7 +58,7 @@ void fillClosedStandardDescriptors() {
 int main(int argc, char** argv) {
     CommandLine command = parseCommandLine(argc, argv);
     bool standardInputClosed = closed(0);
-    fillClosedStandardDescriptors();
+    fillClosedStandardDescriptors(command.action == CommandLine::Action::View);
     DocumentSource& document = command.document;
     if (document.kind == DocumentSource::Kind::StandardInput && standardInputClosed) {
         std::fprintf(stderr, "%s\n",

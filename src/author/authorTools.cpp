@@ -1,51 +1,88 @@
 #include "author/authorTools.hpp"
 
 #include "author/checkDocument.hpp"
+#include "codepage/VisibleText.hpp"
 #include "document/DocumentFile.hpp"
+#include "document/NamedDocument.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
 
-// Loads the document; where it cannot be read, says why as Linux programs
-// do. The PC's code, or 0 when it was read.
-int load(const DocumentSource& source, Reading& reading, LoadObserver* observer = nullptr) {
-    std::optional<FileFailure> failure = loadDocument(source, programDocument(), reading, nullptr, observer);
-    if (!failure) return 0;
-    std::fprintf(stderr, "%s\n", unreadableDocumentMessage(source.path, *failure).c_str());
-    return failure->code;
-}
+// How much output gathers before it is written.
+constexpr std::size_t OutputPiece = 64 * 1024;
 
-std::string quantity(int number, const char* thing) {
-    return std::to_string(number) + " " + thing + (number == 1 ? "" : "s");
+// Says why a document cannot be read, as Linux programs do; the PC's code.
+int unreadable(const char* name, const FileFailure& failure) {
+    std::fprintf(stderr, "%s\n", unreadableDocumentMessage(name, failure).c_str());
+    return failure.code;
 }
 
 }  // namespace
 
-int checkCommand(const DocumentSource& source) {
-    DocumentChecker checker;
-    Reading reading;
-    if (int code = load(source, reading, &checker)) return code;
-    int warnings = 0;
-    for (const Diagnostic& diagnostic : checker.diagnostics(reading)) {
-        std::printf("%s\n", diagnosticLine(source.path, diagnostic).c_str());
-        warnings += diagnostic.warning;
+void Output::write(std::string& text) {
+    if (error == 0 && !text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+        error = errno != 0 ? errno : EIO;
     }
-    std::fflush(stdout);
+    text.clear();
+}
+
+bool Output::finish() {
+    if (error == 0 && std::fflush(stdout) != 0) error = errno != 0 ? errno : EIO;
+    if (error == 0 && std::ferror(stdout)) error = EIO;
+    if (error == 0) return true;
+    std::fprintf(stderr, "velor: write error: %s\n", std::strerror(error));
+    return false;
+}
+
+int checkCommand(const DocumentSource& source) {
+    Output output;
+    std::string name = source.path;
+    std::string text;
+    std::int64_t warnings = 0;
+    DocumentChecker checker([&](const Diagnostic& diagnostic) {
+        text += diagnosticLine(name, diagnostic) + "\n";
+        warnings += diagnostic.warning;
+        if (text.size() >= OutputPiece) output.write(text);
+    });
+    Reading reading;
+    std::optional<FileFailure> failure = loadDocument(source, programDocument(), reading, nullptr, &checker, &name);
+    if (failure) return unreadable(source.path, *failure);
+    checker.finish();
+    output.write(text);
+    if (!output.finish()) return WriteErrorStatus;
     const Document& document = programDocument();
     std::string counted =
         " (" + quantity(document.endIndex - 1, "line") + ", " + quantity(document.markCount, "mark") + ")";
     std::string verdict = warnings == 0 ? "no warnings" : quantity(warnings, "warning");
-    std::fprintf(stderr, "velor: %s: %s%s\n", source.path, verdict.c_str(), counted.c_str());
+    std::fprintf(stderr, "velor: %s: %s%s\n", visibleText(name).c_str(), verdict.c_str(), counted.c_str());
     return warnings == 0 ? 0 : 1;
 }
 
 int exportCommand(const DocumentSource& source, ExportFormat format) {
-    Reading reading;
-    if (int code = load(source, reading)) return code;
+    Output output;
     std::string out;
-    exportDocument(programDocument(), format, source.path, out);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    if (source.kind == DocumentSource::Kind::DefaultFile) {
+        Reading reading;
+        std::string name;
+        if (auto failure = loadDocument(source, programDocument(), reading, nullptr, nullptr, &name)) {
+            return unreadable(source.path, *failure);
+        }
+        exportDocument(programDocument(), format, name, out);
+        output.write(out);
+    } else {
+        NamedDocument document;
+        bool standardInput = source.kind == DocumentSource::Kind::StandardInput;
+        if (auto failure = document.open(source.path, standardInput)) return unreadable(source.path, *failure);
+        auto failure = exportNamedDocument(document, format, standardInput ? "standard input" : source.path, out,
+                                           [&] { output.write(out); });
+        if (failure) {
+            output.finish();
+            return unreadable(source.path, *failure);
+        }
+    }
+    return output.finish() ? 0 : WriteErrorStatus;
 }

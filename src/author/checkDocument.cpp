@@ -2,6 +2,8 @@
 
 #include "codepage/Cp437.hpp"
 #include "codepage/Utf8.hpp"
+#include "codepage/VisibleText.hpp"
+#include "author/renderLine.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr int ShownLineLength = LineText::Capacity;
+constexpr std::uint64_t ShownLineLength = LineText::Capacity;
 constexpr int KeyedMarks = MarkCapacity;
 
 std::string styleName(LineStyle style) {
@@ -118,35 +120,42 @@ void DocumentChecker::line(const LineEvent& event) {
 }
 
 void DocumentChecker::checkStoredLine(const LineEvent& event) {
-    std::string_view text = event.text.view();
     if (event.length > ShownLineLength) {
-        note(event.fileLine, "line of " + std::to_string(event.length) + " characters: only the first 80 are shown, " +
-                                 std::to_string(event.length - ShownLineLength) + " are cut");
-    } else if (event.length == ShownLineLength) {
-        note(event.fileLine, "line of exactly 80 characters: it fills its row, so a blank row follows it on the "
-                             "screen and the rest of the page moves down a row");
+        std::uint64_t cut = event.length - ShownLineLength;
+        warn(event.fileLine, "line of " + quantity(static_cast<std::int64_t>(event.length), "character") +
+                                 ": only the first 80 are shown, " + std::to_string(cut) +
+                                 (cut == 1 ? " is cut" : " are cut"));
+    } else if (fillsItsLastRow(event.text)) {
+        warn(event.fileLine,
+             "line fills all 80 columns of its row, so a blank row follows it on the screen and the rest of the page "
+             "moves down a row");
     }
-    bool invisible = event.styleAfter == 0 && !text.empty();
+    bool invisible = event.styleAfter == 0 && event.text.length > 0;
     if (invisible && invisibleLines++ == 0) {
         firstInvisibleLine = event.fileLine;
         invisibleBeforeAnyStyle = !styleSet;
     }
+    checkActingBytes(event);
+}
 
+// The bytes the screen acts on, each kind once a line with its columns.
+void DocumentChecker::checkActingBytes(const LineEvent& event) {
+    std::string_view text = event.text.view();
     std::map<std::uint8_t, std::vector<int>> actingBytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto byte = static_cast<std::uint8_t>(text[i]);
-        if (byte == 7 || byte == 8 || byte == 10) actingBytes[byte].push_back(static_cast<int>(i) + 1);
+        if (byte == Bell || byte == Backspace || byte == LineFeed) actingBytes[byte].push_back(static_cast<int>(i) + 1);
     }
     for (const auto& [byte, columns] : actingBytes) {
         std::string where = columnList(columns);
         switch (byte) {
-        case 7: note(event.fileLine, "bell at " + where + ": the terminal rings each time the page is drawn"); break;
-        case 8:
-            note(event.fileLine,
+        case Bell: warn(event.fileLine, "bell at " + where + ": the terminal rings each time the page is drawn"); break;
+        case Backspace:
+            warn(event.fileLine,
                  "backspace at " + where + ": the cursor steps back, and the next character overwrites the one before");
             break;
-        case 10:
-            note(event.fileLine,
+        case LineFeed:
+            warn(event.fileLine,
                  "line feed at " + where +
                      ": the line goes on one row lower, in the same column, and the rest of the page moves down a row");
             break;
@@ -159,13 +168,13 @@ void DocumentChecker::checkMarker(const LineEvent& event) {
     MarkerAction action = event.marker->action;
     if (action != MarkerAction::Mark) styleSet = true;
     if (action == MarkerAction::Mark && event.markCount > KeyedMarks) {
-        note(event.fileLine,
+        warn(event.fileLine,
              "mark " + std::to_string(event.markCount) + ": no key reaches it, the digit keys reach marks 1 to 9");
     }
     if (action == MarkerAction::Begin) {
         if (!openSections.empty()) {
             const auto& [outerLine, outerMarker] = openSections.back();
-            note(event.fileLine, std::string(text) + " inside the " + outerMarker + " section begun on line " +
+            warn(event.fileLine, std::string(text) + " inside the " + outerMarker + " section begun on line " +
                                      std::to_string(outerLine) + ": sections do not nest, so " +
                                      styleName(event.savedBefore) + " from before line " + std::to_string(outerLine) +
                                      " is lost, and the end markers bring back " + styleName(event.styleBefore));
@@ -173,7 +182,7 @@ void DocumentChecker::checkMarker(const LineEvent& event) {
         openSections.emplace_back(event.fileLine, text);
     } else if (action == MarkerAction::End) {
         if (openSections.empty()) {
-            note(event.fileLine,
+            warn(event.fileLine,
                  std::string(text) + " ends no section: it brings back " + styleName(event.savedBefore));
         } else {
             openSections.pop_back();
@@ -182,36 +191,50 @@ void DocumentChecker::checkMarker(const LineEvent& event) {
 }
 
 void DocumentChecker::checkUnknownMarker(const LineEvent& event) {
-    note(event.fileLine, quoted(event.text.view()) + " begins with ~ but is no marker: it is hidden and does nothing" +
+    warn(event.fileLine, quoted(event.text.view()) + " begins with ~ but is no marker: it is hidden and does nothing" +
                              resemblance(event.text.view()));
 }
 
 void DocumentChecker::endedAtCtrlZ(std::int64_t fileLine, std::uint64_t bytesAfter) {
     if (bytesAfter == 0) return;
-    note(fileLine,
-         "Ctrl-Z (byte 26) ends the text here: the " + std::to_string(bytesAfter) + " bytes after it are not read");
+    bool one = bytesAfter == 1;
+    warn(fileLine, "Ctrl-Z (byte 26) ends the text here: the " +
+                       quantity(static_cast<std::int64_t>(bytesAfter), "byte") + " after it " + (one ? "is" : "are") +
+                       " not read");
 }
 
-std::vector<Diagnostic> DocumentChecker::diagnostics(const Reading& reading) const {
-    std::vector<Diagnostic> all = found;
+void DocumentChecker::byteOrderMark(bool utf8) {
+    report({1, false,
+            std::string("the file begins with a byte-order mark: velor FILE leaves it out, but as zun1995.dat the "
+                        "first line begins with ") +
+                (utf8 ? "\"?\"" : "\"\u2229\u2557\u2510\"")});
+}
+
+void DocumentChecker::readingChosen(const Reading& reading) {
+    if (reading.unixLineEnds) report({1, false, "the file has no CR: each LF ends a line (Unix line ends)"});
+    if (reading.utf8) report({1, false, "read as UTF-8; characters code page 437 lacks show as \"?\""});
+}
+
+void DocumentChecker::finish() {
     if (invisibleLines > 0) {
-        std::string count = invisibleLines == 1 ? "a line" : std::to_string(invisibleLines) + " lines";
-        all.push_back({firstInvisibleLine, true,
-                       count + " drawn in colour 0 (black), which does not show on the black screen" +
-                           (invisibleBeforeAnyStyle ? ": start the document with a colour marker such as ~F7~" : "")});
+        std::string lines = invisibleLines == 1 ? "a line" : quantity(invisibleLines, "line");
+        warn(firstInvisibleLine,
+             lines + " drawn in colour 0 (black), which does not show on the black screen" +
+                 (invisibleBeforeAnyStyle ? ": start the document with a colour marker such as ~F7~" : ""));
     }
     if (unreadLines > 0) {
-        all.push_back(
-            {firstUnreadLine, true,
-             "Velor keeps 499 lines: the " + std::to_string(unreadLines) + " lines from here on are never read"});
+        std::string lines = unreadLines == 1 ? "the line from here on is"
+                                             : "the " + quantity(unreadLines, "line") + " from here on are";
+        warn(firstUnreadLine,
+             "the PC program keeps 499 lines: " + lines + " never read as zun1995.dat (velor FILE shows every line)");
     }
-    if (reading.unixLineEnds) all.push_back({1, false, "the file has no CR: each LF ends a line (Unix line ends)"});
-    if (reading.utf8) all.push_back({1, false, "read as UTF-8; characters code page 437 lacks show as \"?\""});
-    std::stable_sort(all.begin(), all.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
-    return all;
 }
 
-std::string diagnosticLine(const std::string& file, const Diagnostic& diagnostic) {
-    return file + ":" + std::to_string(diagnostic.line) + ": " + (diagnostic.warning ? "warning: " : "note: ") +
-           diagnostic.message;
+std::string diagnosticLine(std::string_view file, const Diagnostic& diagnostic) {
+    return visibleText(file) + ":" + std::to_string(diagnostic.line) + ": " +
+           (diagnostic.warning ? "warning: " : "note: ") + diagnostic.message;
+}
+
+std::string quantity(std::int64_t number, std::string_view thing) {
+    return std::to_string(number) + " " + std::string(thing) + (number == 1 ? "" : "s");
 }

@@ -1,151 +1,124 @@
 #include "author/exportDocument.hpp"
 
+#include "author/ExportWriter.hpp"
 #include "author/renderLine.hpp"
-#include "codepage/Cp437.hpp"
-#include "codepage/Utf8.hpp"
-#include "console/Colours.hpp"
+#include "display/LineLayout.hpp"
+#include "document/NamedDocument.hpp"
 
-#include <array>
 #include <vector>
 
 namespace {
 
-constexpr int Bright = 8;
-
-// The PC's sixteen colours as its screen showed them.
-// clang-format off
-constexpr std::array<const char*, 16> pcColourValues = {
-    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
-};
-// clang-format on
-
-bool blank(const Cell& cell) { return cell.character == U' ' || cell.character == PcNul; }
-
-void appendGlyph(std::string& out, const Cell& cell) {
-    appendUtf8(out, cell.character == PcNul ? U' ' : cell.character);
-}
-
-void appendText(std::string& out, const ExportedRow& row) {
-    for (const Cell& cell : row) appendGlyph(out, cell);
-    out += '\n';
-}
-
-// SGR: the PC colour as ANSI (bright as 90 to 97), blinking or not, always on
-// black, from a reset, so that nothing of the run before carries over. The
-// row is black from its first cell; blanks change no colour.
-void appendAnsi(std::string& out, const ExportedRow& row) {
-    const Cell* look = nullptr;
-    for (const Cell& cell : row) {
-        if (!look || (!blank(cell) && (cell.foreground != look->foreground || cell.blink() != look->blink()))) {
-            int ansi = ansiColour(cell.foreground);
-            out += "\x1b[0;";
-            if (cell.blink()) out += "5;";
-            out += std::to_string(ansi >= Bright ? 90 + ansi - Bright : 30 + ansi) + ";40m";
-            look = &cell;
-        }
-        appendGlyph(out, cell);
-    }
-    if (look) out += "\x1b[0m";
-    out += '\n';
-}
-
-void appendEscaped(std::string& out, char32_t character) {
-    switch (character) {
-    case '&': out += "&amp;"; return;
-    case '<': out += "&lt;"; return;
-    case '>': out += "&gt;"; return;
-    case '"': out += "&quot;"; return;
-    case '\'': out += "&#39;"; return;
-    default: appendUtf8(out, character == PcNul ? U' ' : character);
-    }
-}
-
-// A file name, as Linux names are written: UTF-8, where a byte that is no
-// part of a character, or a control character, shows as "?".
-void appendEscapedName(std::string& out, std::string_view name) {
-    while (!name.empty()) {
-        Utf8Character next = decodeUtf8(name);
-        bool shown = next.valid && next.character >= U' ' && next.character != 0x7F;
-        appendEscaped(out, shown ? next.character : U'?');
-        name.remove_prefix(next.length);
-    }
-}
-
-// One element per colour run; blanks join the run they stand in.
-void appendHtml(std::string& out, const ExportedRow& row) {
-    std::size_t at = 0;
-    while (at < row.size()) {
-        const Cell& first = row[at];
-        out += "<span class=\"c" + std::to_string(first.foreground) + (first.blink() ? " blink" : "") + "\">";
-        for (; at < row.size() && (row[at].foreground == first.foreground && row[at].blink() == first.blink()); ++at) {
-            appendEscaped(out, row[at].character);
-        }
-        out += "</span>";
-    }
-}
-
-// The marks whose jump puts `slot` on the top row of the screen.
+// The marks whose jump puts `slot` on the top row of the screen; those past
+// the last line are placed after it.
 std::vector<int> marksShowing(const Document& document, int slot) {
     std::vector<int> marks;
     for (int mark = 1; mark <= document.markCount; ++mark) {
-        int top = document.marks[mark] + 1;
-        if (top == slot || (slot == document.endIndex - 1 && top > slot)) marks.push_back(mark);
+        if (document.marks[mark] + 1 == slot) marks.push_back(mark);
     }
     return marks;
-}
-
-void appendHtmlPage(const Document& document, std::string_view title, std::string& out) {
-    out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-    appendEscapedName(out, title);
-    out += "</title>\n<style>\n"
-           "body { background: #000000; color: #aaaaaa; margin: 1em; }\n"
-           "nav { font: 16px sans-serif; margin-bottom: 1em; }\n"
-           "nav a { color: #55ffff; margin-right: 0.8em; }\n"
-           "main { font: 16px/1.25 \"DejaVu Sans Mono\", monospace; width: 80ch; }\n"
-           ".line { min-height: 1.25em; white-space: pre; }\n";
-    for (int colour = 0; colour < 16; ++colour) {
-        out += ".c" + std::to_string(colour) + " { color: " + pcColourValues[colour] + "; }\n";
-    }
-    out += ".blink { animation: blink 1s steps(1) infinite; }\n"
-           "@keyframes blink { 50% { opacity: 0; } }\n"
-           "@media (prefers-reduced-motion: reduce) { .blink { animation: none; } }\n"
-           "</style>\n</head>\n<body>\n<nav>";
-    for (int mark = 1; mark <= document.markCount; ++mark) {
-        out += "<a href=\"#mark-" + std::to_string(mark) + "\">Mark " + std::to_string(mark) + "</a>";
-    }
-    out += "</nav>\n<main>\n";
-    for (int slot = 1; slot < document.endIndex; ++slot) {
-        std::vector<ExportedRow> rows = renderLine(document.lines[slot], document.styles[slot]);
-        for (std::size_t row = 0; row < rows.size(); ++row) {
-            out += "<div class=\"line\">";
-            if (row == 0) {
-                for (int mark : marksShowing(document, slot)) out += "<a id=\"mark-" + std::to_string(mark) + "\"></a>";
-            }
-            appendHtml(out, rows[row]);
-            out += "</div>\n";
-        }
-    }
-    if (document.endIndex == 1 && document.markCount > 0) {
-        out += "<div class=\"line\">";
-        for (int mark = 1; mark <= document.markCount; ++mark)
-            out += "<a id=\"mark-" + std::to_string(mark) + "\"></a>";
-        out += "</div>\n";
-    }
-    out += "</main>\n</body>\n</html>\n";
 }
 
 }  // namespace
 
 void exportDocument(const Document& document, ExportFormat format, std::string_view title, std::string& out) {
-    if (format == ExportFormat::Html) return appendHtmlPage(document, title, out);
+    std::unique_ptr<ExportWriter> writer = ExportWriter::create(format, out);
+    writer->beginPage(title);
     for (int slot = 1; slot < document.endIndex; ++slot) {
-        for (const ExportedRow& row : renderLine(document.lines[slot], document.styles[slot])) {
-            if (format == ExportFormat::Text) {
-                appendText(out, row);
-            } else {
-                appendAnsi(out, row);
+        std::vector<ExportedRow> rows = renderLine(document.lines[slot], document.styles[slot]);
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            writer->beginRow(row == 0 ? marksShowing(document, slot) : std::vector<int>{});
+            for (const Cell& cell : rows[row]) {
+                char32_t character = cell.character;
+                writer->cell(cell, std::u32string_view(&character, 1));
             }
+            writer->endRow();
         }
     }
+    std::vector<int> afterTheEnd;
+    for (int mark = 1; mark <= document.markCount; ++mark) {
+        if (document.marks[mark] + 1 >= document.endIndex) afterTheEnd.push_back(mark);
+    }
+    writer->endPage(afterTheEnd, document.markCount);
+}
+
+namespace {
+
+// How much output gathers before it is passed on.
+constexpr std::size_t OutputPiece = 64 * 1024;
+
+// Each stored line laid out as the view lays it out, its cells handed to the
+// writer as they come. A cell waits for the combining marks that may follow it.
+class NamedExport final : public StoredLineReceiver, private LineSink {
+public:
+    NamedExport(ExportWriter& writer, bool utf8, std::string& out, const std::function<void()>& flush)
+        : writer(writer), utf8(utf8), out(out), flush(flush) {}
+
+    void lineBegins(std::int64_t line, LineStyle style) override {
+        layout = LineLayout(style, utf8, true);
+        std::vector<int> showing;
+        while (!pendingMarks.empty() && pendingMarks.front().second + 1 <= line) {
+            showing.push_back(pendingMarks.front().first);
+            pendingMarks.erase(pendingMarks.begin());
+        }
+        writer.beginRow(showing);
+    }
+    void lineBytes(std::string_view piece) override { layout.feed(piece, *this); }
+    void lineEnds() override {
+        layout.finish(*this);
+        passOn();
+        writer.endRow();
+        if (out.size() >= OutputPiece) flush();
+    }
+    void mark(std::int64_t line) override {
+        if (marks >= MarkCapacity) return;
+        pendingMarks.emplace_back(++marks, line);
+    }
+
+    /// The marks past the last line, and how many marks have links.
+    std::vector<int> marksAfterTheEnd() const {
+        std::vector<int> after;
+        for (const auto& pending : pendingMarks) after.push_back(pending.first);
+        return after;
+    }
+    int markCount() const { return marks; }
+
+private:
+    void character(std::int64_t, char32_t c, int, std::uint8_t colour, bool blink, std::uint64_t) override {
+        passOn();
+        waiting = Cell{c, colour, 0, static_cast<std::uint8_t>(blink ? Blink : 0)};
+        characters.assign(1, c);
+        cellWaits = true;
+    }
+    void mark(char32_t c) override { characters.push_back(c); }
+    bool wants(std::int64_t) const override { return true; }
+
+    void passOn() {
+        if (cellWaits) writer.cell(waiting, characters);
+        cellWaits = false;
+    }
+
+    ExportWriter& writer;
+    bool utf8;
+    std::string& out;
+    const std::function<void()>& flush;
+    LineLayout layout{0, false, true};
+    Cell waiting;
+    std::u32string characters;
+    bool cellWaits = false;
+    int marks = 0;
+    std::vector<std::pair<int, std::int64_t>> pendingMarks;
+};
+
+}  // namespace
+
+std::optional<FileFailure> exportNamedDocument(NamedDocument& document, ExportFormat format, std::string_view title,
+                                               std::string& out, const std::function<void()>& flush) {
+    std::unique_ptr<ExportWriter> writer = ExportWriter::create(format, out);
+    writer->beginPage(title);
+    NamedExport lines(*writer, document.reading().utf8, out, flush);
+    std::optional<FileFailure> failure = document.readFrontToBack(lines);
+    writer->endPage(lines.marksAfterTheEnd(), lines.markCount());
+    flush();
+    return failure;
 }

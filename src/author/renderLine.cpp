@@ -13,17 +13,33 @@ ExportedRow rowOf(const ScreenModel& screen, int row) {
 
 }  // namespace
 
-std::vector<ExportedRow> renderLine(const LineText& line, LineStyle style) {
+namespace {
+
+// The line drawn as the page draws it: its runs, then the rest of the row
+// it ends on cleared from the cursor, which a backspace at the end has
+// stepped back onto.
+ScreenModel drawn(const LineText& line, LineStyle style) {
     ScreenModel screen = ScreenModel::growing();
     drawLine(screen, line.view(), style);
-    // As on the page: the rest of the row the line ends on is cleared from
-    // the cursor, which a backspace at the end has stepped back onto.
     screen.clearRestOfRow();
-    int rows = screen.cursorRow();
-    // A line that filled its last row sent the cursor to the next one: that
-    // row is the screen's, not the line's.
+    return screen;
+}
+
+// A line that filled its last row sent the cursor on to column 1 of the next.
+bool wrappedAtTheEnd(const ScreenModel& screen, const LineText& line) {
     bool endsWithLineFeed = line.length > 0 && line.bytes[line.length - 1] == '\n';
-    if (rows > 1 && screen.cursorColumn() == 1 && !endsWithLineFeed) --rows;
+    return screen.cursorRow() > 1 && screen.cursorColumn() == 1 && !endsWithLineFeed;
+}
+
+}  // namespace
+
+bool fillsItsLastRow(const LineText& line) { return wrappedAtTheEnd(drawn(line, 7), line); }
+
+std::vector<ExportedRow> renderLine(const LineText& line, LineStyle style) {
+    ScreenModel screen = drawn(line, style);
+    int rows = screen.cursorRow();
+    // That next row is the screen's, not the line's.
+    if (wrappedAtTheEnd(screen, line)) --rows;
     std::vector<ExportedRow> exported;
     for (int row = 1; row <= rows; ++row) exported.push_back(rowOf(screen, row));
     return exported;

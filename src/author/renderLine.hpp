@@ -15,3 +15,7 @@ using ExportedRow = std::vector<Cell>;
 /// as on the screen; the blank row the screen adds after a line of exactly
 /// 80 characters is left out.
 std::vector<ExportedRow> renderLine(const LineText& line, LineStyle style);
+
+/// Whether drawing `line` fills the last row it reaches up to column 80, so
+/// that the screen moves on to the next row and a blank row follows it.
+bool fillsItsLastRow(const LineText& line);

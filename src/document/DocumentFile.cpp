@@ -91,11 +91,13 @@ std::optional<FileFailure> DocumentFile::open(const char* name, bool anyLetterCa
     if (stopping()) return stopped(FileOperation::Open);
     descriptor = openReadOnly(name);
     int openError = errno;
+    openedName = name;
     if (descriptor < 0 && openError == ENOENT && anyLetterCase) {
         FileName other{};
         if (findNameIgnoringCase(name, other)) {
             descriptor = openReadOnly(other.data());
             openError = errno;
+            openedName = other.data();
         }
     }
     if (descriptor < 0 && stopping()) return stopped(FileOperation::Open);
@@ -106,6 +108,7 @@ std::optional<FileFailure> DocumentFile::open(const char* name, bool anyLetterCa
 std::optional<FileFailure> DocumentFile::openStandardInput() {
     if (stopping()) return stopped(FileOperation::Open);
     descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    openedName = "-";
     if (descriptor < 0) return failure(FileOperation::Open, errno);
     return refuseFolder();
 }
@@ -161,6 +164,18 @@ bool DocumentFile::waitForBytes(int milliseconds) {
     if (seekable) return true;
     pollfd input{descriptor, POLLIN, 0};
     return ::poll(&input, 1, milliseconds) > 0;
+}
+
+std::optional<FileFailure> DocumentFile::prefetch(std::string_view& start) {
+    while (captured < captureBuffer.size()) {
+        ReadResult result = readFromDescriptor(std::span(captureBuffer).subspan(captured));
+        if (result.failure) return result.failure;
+        if (result.count == 0) break;
+        captured += result.count;
+    }
+    replayAt = captured;
+    start = std::string_view(captureBuffer.data(), captured);
+    return std::nullopt;
 }
 
 bool DocumentFile::rewind() {

@@ -46,10 +46,16 @@ public:
     bool waitForBytes(int milliseconds);
     /// Goes back to the first byte; false where that cannot be done.
     bool rewind();
+    /// Reads a stream's first `Replayable` bytes (or all of it, if shorter),
+    /// kept to be read again from the first; `start` shows them.
+    std::optional<FileFailure> prefetch(std::string_view& start);
     /// A regular file, which can be read again anywhere.
     bool regular() const { return seekable; }
     /// The size of a regular file when it was opened.
     std::uint64_t size() const { return fileSize; }
+    /// The name it was opened by: another letter case of the name asked for,
+    /// where that was found; "-" for standard input.
+    const std::string& name() const { return openedName; }
     std::optional<FileFailure> close();
 
 private:
@@ -60,6 +66,7 @@ private:
 
     bool (*stopRequested)();
     bool keptForRewind;
+    std::string openedName;
     int descriptor = -1;
     bool seekable = false;
     std::uint64_t fileSize = 0;

@@ -34,9 +34,15 @@ public:
 
     /// Feeds the bytes that follow those fed before, calling `found` for each
     /// line that ends in them. `found` returns false to stop at once: then
-    /// the bytes taken are returned, and feeding goes on from there.
+    /// the bytes taken are returned, and feeding goes on from there. Where
+    /// given, `piece` gets each run of a line's bytes, in order, before the
+    /// line is found: a line of any length passes in pieces.
+    template <typename Found, typename Piece>
+    std::size_t feed(std::string_view bytes, Found&& found, Piece&& piece);
     template <typename Found>
-    std::size_t feed(std::string_view bytes, Found&& found);
+    std::size_t feed(std::string_view bytes, Found&& found) {
+        return feed(bytes, found, [](std::string_view) {});
+    }
 
     /// The text ended: a line in progress ends with it. A break at the very
     /// end of the text adds no empty line.
@@ -65,8 +71,8 @@ private:
     bool lineFeedMayFollow = false;
 };
 
-template <typename Found>
-std::size_t LineSplitter::feed(std::string_view bytes, Found&& found) {
+template <typename Found, typename Piece>
+std::size_t LineSplitter::feed(std::string_view bytes, Found&& found, Piece&& piece) {
     const char* data = bytes.data();
     std::size_t size = bytes.size();
     std::size_t at = 0;
@@ -82,6 +88,7 @@ std::size_t LineSplitter::feed(std::string_view bytes, Found&& found) {
         auto* breakAt = static_cast<const char*>(std::memchr(from, breakByte, size - at));
         std::size_t segment = breakAt ? static_cast<std::size_t>(breakAt - from) : size - at;
         bool startsHere = lineLength == 0 && prefixLength == 0;
+        if (segment > 0) piece(std::string_view(from, segment));
         if (!breakAt) {
             keepPrefix(from, segment);
             lineLength += segment;

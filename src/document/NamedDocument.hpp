@@ -5,6 +5,7 @@
 // it is needed, however long the document.
 
 #include "document/LineIndex.hpp"
+#include "document/StoredLines.hpp"
 #include "document/TextKind.hpp"
 #include "document/TextSource.hpp"
 
@@ -17,6 +18,8 @@ class NamedDocument {
 public:
     /// `stopRequested`, when given, can cut an open or a read short.
     explicit NamedDocument(bool (*stopRequested)() = nullptr) : text(stopRequested) {}
+    NamedDocument(const NamedDocument&) = delete;
+    NamedDocument& operator=(const NamedDocument&) = delete;
 
     /// Opens the file at `path`, or standard input, and looks at its first
     /// bytes: the first megabyte of a file; of a stream, its first 4 KiB (or
@@ -34,6 +37,12 @@ public:
     /// Reads on until `enough` holds (see LineIndex::readOn).
     std::optional<FileFailure> readOn(const std::function<bool()>& enough, const std::function<bool()>& goOn) {
         return index->readOn(enough, goOn);
+    }
+
+    /// Reads the whole document front to back, telling `receiver` of each
+    /// stored line in pieces: for the exports, which keep no index.
+    std::optional<FileFailure> readFrontToBack(StoredLineReceiver& receiver) {
+        return readStoredLines(text, textKind.reading, textKind.byteOrderMark ? ByteOrderMarkLength : 0, receiver);
     }
 
     /// The bytes of stored line `line` up to its break, at most `limit` of

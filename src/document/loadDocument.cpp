@@ -2,6 +2,9 @@
 
 #include "document/DocumentFile.hpp"
 
+#include <array>
+#include <string_view>
+
 namespace {
 
 // A PC document begins in colour 0, black, until its first marker. A
@@ -21,6 +24,24 @@ std::optional<FileFailure> checkUtf8(ByteSource& source, Utf8Check& check) {
     return std::nullopt;
 }
 
+// The raw bytes' first three, to tell a byte-order mark.
+class FirstBytes final : public ByteSource {
+public:
+    explicit FirstBytes(ByteSource& inner) : inner(inner) {}
+
+    ReadResult read(std::span<char> buffer) override {
+        ReadResult result = inner.read(buffer);
+        for (std::size_t i = 0; i < result.count && seen < head.size(); ++i) head[seen++] = buffer[i];
+        return result;
+    }
+    bool byteOrderMark() const { return seen == head.size() && std::string_view(head.data(), 3) == "\xef\xbb\xbf"; }
+
+private:
+    ByteSource& inner;
+    std::array<char, 3> head{};
+    std::size_t seen = 0;
+};
+
 struct PassFacts {
     bool sawCarriageReturn = false;
     bool keptNonAscii = false;
@@ -31,8 +52,10 @@ struct PassFacts {
 class Pass {
 public:
     Pass(ByteSource& source, Document& document, const Reading& reading, LoadObserver* observer)
-        : transcoded(source),
-          reader(reading.utf8 ? static_cast<ByteSource&>(transcoded) : source, reading.unixLineEnds),
+        : raw(source),
+          transcoded(raw),
+          reader(reading.utf8 ? static_cast<ByteSource&>(transcoded) : raw, reading.unixLineEnds),
+          utf8(reading.utf8),
           document(document),
           rules(reading.unixLineEnds || reading.utf8 ? LinuxStartStyle : 0),
           observer(observer) {}
@@ -87,13 +110,18 @@ private:
 
     void tell(const LineText& line, MarkerRules::Outcome outcome, const MarkerRules& before, bool pastCapacity) {
         if (!observer) return;
+        if (!byteOrderMarkTold && raw.byteOrderMark()) observer->byteOrderMark(utf8);
+        byteOrderMarkTold = true;
         observer->line({reader.editorLine(), reader.lineLength(), line, outcome.fate, outcome.marker, pastCapacity,
                         document.endIndex, before.current(), rules.current(), before.saved(), rules.saved(),
                         marksSeen});
     }
 
+    FirstBytes raw;
     Utf8ToCp437 transcoded;
     LineReader reader;
+    bool utf8;
+    bool byteOrderMarkTold = false;
     Document& document;
     MarkerRules rules;
     LoadObserver* observer;
@@ -125,31 +153,28 @@ std::optional<FileFailure> readAgain(DocumentFile& file, Document& document, con
     return Pass(file, document, reading, observer).run(facts);
 }
 
-}  // namespace
-
-std::optional<FileFailure> readDocument(ByteSource& source, Document& document, Reading reading,
-                                        LoadObserver* observer) {
-    PassFacts facts;
-    return Pass(source, document, reading, observer).run(facts);
+// A stream that cannot be read again whole is read once: its reading is
+// chosen from its first 4 MiB, which are kept to be read again, as the PC's
+// rules would choose it were that all of it.
+Reading streamReading(DocumentFile& file, std::optional<FileFailure>& failure) {
+    Reading reading;
+    std::string_view start;
+    failure = file.prefetch(start);
+    if (failure) return reading;
+    start = start.substr(0, start.find(EndOfText));
+    Utf8Check check;
+    check.check(start);
+    reading.unixLineEnds = start.find('\r') == std::string_view::npos;
+    reading.utf8 = check.validSoFar() && !check.cutShort() && check.beyondAsciiSoFar();
+    return reading;
 }
 
 // The PC's reading first. A document in which it found no CR has Unix line
 // ends; one whose kept characters go beyond ASCII may be UTF-8, which only a
-// look at the whole text can tell. Either is read again from the start; a
-// pipe too long to read again keeps the PC's reading.
-std::optional<FileFailure> loadDocument(const DocumentSource& source, Document& document, Reading& used,
-                                        bool (*stopRequested)(), LoadObserver* observer) {
-    DocumentFile file(stopRequested);
-    used = Reading{};
-    // A document loaded before is emptied; a new one is left untouched, so
-    // that only the memory it fills is taken.
-    if (document.endIndex != 1 || document.markCount != 0) emptyDocument(document);
-    std::optional<FileFailure> failure = openSource(file, source);
-    if (failure) return failure;
-    // With an observer, each pass would tell it of every line: the passes
-    // that choose the reading go without.
+// look at the whole text can tell. Either is read again from the start.
+std::optional<FileFailure> chooseAndRead(DocumentFile& file, Document& document, Reading& used) {
     PassFacts facts;
-    failure = Pass(file, document, used, nullptr).run(facts);
+    std::optional<FileFailure> failure = Pass(file, document, used, nullptr).run(facts);
     if (!failure && !facts.sawCarriageReturn && file.rewind()) {
         used.unixLineEnds = true;
         failure = readAgain(file, document, used, nullptr, facts);
@@ -162,7 +187,41 @@ std::optional<FileFailure> loadDocument(const DocumentSource& source, Document& 
             failure = readAgain(file, document, used, nullptr, facts);
         }
     }
-    if (!failure && observer && file.rewind()) failure = readAgain(file, document, used, observer, facts);
+    return failure;
+}
+
+}  // namespace
+
+std::optional<FileFailure> readDocument(ByteSource& source, Document& document, Reading reading,
+                                        LoadObserver* observer) {
+    PassFacts facts;
+    return Pass(source, document, reading, observer).run(facts);
+}
+
+std::optional<FileFailure> loadDocument(const DocumentSource& source, Document& document, Reading& used,
+                                        bool (*stopRequested)(), LoadObserver* observer, std::string* nameOpened) {
+    DocumentFile file(stopRequested);
+    used = Reading{};
+    // A document loaded before is emptied; a new one is left untouched, so
+    // that only the memory it fills is taken.
+    if (document.endIndex != 1 || document.markCount != 0) emptyDocument(document);
+    std::optional<FileFailure> failure = openSource(file, source);
+    if (failure) return failure;
+    if (nameOpened) *nameOpened = file.name();
+    PassFacts facts;
+    if (file.regular()) {
+        // With an observer, each pass would tell it of every line: the
+        // passes that choose the reading go without.
+        failure = chooseAndRead(file, document, used);
+        if (!failure && observer && file.rewind()) {
+            observer->readingChosen(used);
+            failure = readAgain(file, document, used, observer, facts);
+        }
+    } else {
+        used = streamReading(file, failure);
+        if (!failure && observer) observer->readingChosen(used);
+        if (!failure && file.rewind()) failure = Pass(file, document, used, observer).run(facts);
+    }
     if (!failure) failure = file.close();
     return failure;
 }

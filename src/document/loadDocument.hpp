@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 /// The name of the document when none is given.
 inline constexpr const char* DefaultDocumentName = "zun1995.dat";
@@ -43,6 +44,11 @@ public:
     /// The text ended at a Ctrl-Z on `fileLine`, with `bytesAfter` bytes of the
     /// file after it.
     virtual void endedAtCtrlZ(std::int64_t fileLine, std::uint64_t bytesAfter) = 0;
+    /// How the document is read; told before its lines.
+    virtual void readingChosen(const Reading& reading) { (void)reading; }
+    /// The file begins with a UTF-8 byte-order mark, which the PC program
+    /// reads as text; told before the first line. `utf8`: in the UTF-8 reading.
+    virtual void byteOrderMark(bool utf8) { (void)utf8; }
 
 protected:
     ~LoadObserver() = default;
@@ -61,6 +67,8 @@ std::optional<FileFailure> readDocument(ByteSource& source, Document& document, 
 /// beyond ASCII where the viewer shows them. Returns the first file
 /// operation that failed, if one did; loading stops there. `stopRequested`,
 /// when given, can cut the opening and reading short (a failure marked
-/// `stopped`).
+/// `stopped`). `nameOpened`, when given, receives the name of the file
+/// opened: another letter case of the default name, where that was found.
 std::optional<FileFailure> loadDocument(const DocumentSource& source, Document& document, Reading& used,
-                                        bool (*stopRequested)() = nullptr, LoadObserver* observer = nullptr);
+                                        bool (*stopRequested)() = nullptr, LoadObserver* observer = nullptr,
+                                        std::string* nameOpened = nullptr);

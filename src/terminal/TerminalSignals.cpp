@@ -91,6 +91,16 @@ void installSignalHandlers() {
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) install(signal, onEndingSignal, 0);
 }
 
+namespace {
+volatile sig_atomic_t breakEndStatus = 0;
+void endNow(int) { _exit(breakEndStatus); }
+}  // namespace
+
+void endOnBreakSignals(int status) {
+    breakEndStatus = status;
+    for (int signal : breakSignals) install(signal, endNow, 0);
+}
+
 void handleSuspend(bool handle) {
     struct sigaction action {};
     action.sa_handler = handle ? onSuspend : SIG_DFL;

@@ -17,6 +17,10 @@
 /// Installs the handlers. Touches no terminal.
 void installSignalHandlers();
 
+/// For the tools that need no terminal: Ctrl+C, TERM and HUP end Velor at
+/// once with `status`, as they end the viewer.
+void endOnBreakSignals(int status);
+
 /// Suspend (Ctrl+Z) is left to the system until the terminal is taken over.
 void handleSuspend(bool handle);
 

@@ -16,12 +16,11 @@ std::vector<std::string> check(const std::string& bytes) {
     directory.write("doc", bytes);
     std::string path = directory.path() + "/doc";
     auto document = std::make_unique<Document>();
-    DocumentChecker checker;
+    std::vector<std::string> lines;
+    DocumentChecker checker([&](const Diagnostic& diagnostic) { lines.push_back(diagnosticLine("doc", diagnostic)); });
     Reading reading;
     EXPECT_FALSE(loadDocument({DocumentSource::Kind::NamedFile, path.c_str()}, *document, reading, nullptr, &checker));
-    std::vector<std::string> lines;
-    for (const Diagnostic& diagnostic : checker.diagnostics(reading))
-        lines.push_back(diagnosticLine("doc", diagnostic));
+    checker.finish();
     return lines;
 }
 
@@ -40,8 +39,8 @@ TEST(CheckDocument, NamesEachTrapWithItsLine) {
          {"doc:2: warning: line of 83 characters: only the first 80 are shown, 3 are cut"}},
         {"a line of exactly 80",
          "~F7~\r\n" + std::string(80, 'x') + "\r\n",
-         {"doc:2: warning: line of exactly 80 characters: it fills its row, so a blank row follows it on the screen "
-          "and the rest of the page moves down a row"}},
+         {"doc:2: warning: line fills all 80 columns of its row, so a blank row follows it on the screen and the "
+          "rest of the page moves down a row"}},
         {"a marker in lower case",
          "~F7~\r\n~mark~\r\ntext\r\n",
          {"doc:2: warning: \"~mark~\" begins with ~ but is no marker: it is hidden and does nothing; did you mean "
@@ -85,7 +84,8 @@ TEST(CheckDocument, NamesEachTrapWithItsLine) {
                  for (int i = 1; i <= 503; ++i) lines += "line\r\n";
                  return lines;
              }(),
-         {"doc:501: warning: Velor keeps 499 lines: the 4 lines from here on are never read"}},
+         {"doc:501: warning: the PC program keeps 499 lines: the 4 lines from here on are never read as "
+          "zun1995.dat (velor FILE shows every line)"}},
         {"a Ctrl-Z before the end",
          "~F7~\r\ntext\r\n\x1a"
          "after\r\n",
@@ -98,6 +98,27 @@ TEST(CheckDocument, NamesEachTrapWithItsLine) {
           "the one before",
           "doc:2: warning: line feed at column 17: the line goes on one row lower, in the same column, and the rest "
           "of the page moves down a row"}},
+        {"lines as editors count them: an LF alone starts one too",
+         "~F14~\r\nHello\nworld\r\n~mark~\r\nx\r\n",
+         {"doc:2: warning: line feed at column 6: the line goes on one row lower, in the same column, and the rest "
+          "of the page moves down a row",
+          "doc:4: warning: \"~mark~\" begins with ~ but is no marker: it is hidden and does nothing; did you mean "
+          "\"~MARK~\"? Letter case counts"}},
+        {"79 characters and a bell do not fill the row",
+         "~F7~\r\n" + std::string(79, 'x') + "\a\r\n",
+         {"doc:2: warning: bell at column 80: the terminal rings each time the page is drawn"}},
+        {"one character cut",
+         "~F7~\r\n" + std::string(81, 'x') + "\r\n",
+         {"doc:2: warning: line of 81 characters: only the first 80 are shown, 1 is cut"}},
+        {"one byte after a Ctrl-Z",
+         "~F7~\r\ntext\r\n\x1a!",
+         {"doc:3: warning: Ctrl-Z (byte 26) ends the text here: the 1 byte after it is not read"}},
+        {"a byte-order mark before PC text",
+         "\xef\xbb\xbf~F7~\r\n\xc9\xcd\r\n",
+         {"doc:1: note: the file begins with a byte-order mark: velor FILE leaves it out, but as zun1995.dat the "
+          "first line begins with \"\u2229\u2557\u2510\"",
+          "doc:1: warning: 2 lines drawn in colour 0 (black), which does not show on the black screen: start the "
+          "document with a colour marker such as ~F7~"}},
         {"Unix line ends and UTF-8",
          "~F7~\nCaf\xc3\xa9\n",
          {"doc:1: note: the file has no CR: each LF ends a line (Unix line ends)",

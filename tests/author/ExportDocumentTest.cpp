@@ -1,7 +1,9 @@
 #include "author/exportDocument.hpp"
 
+#include "document/NamedDocument.hpp"
 #include "document/loadDocument.hpp"
 #include "support/DocumentChecks.hpp"
+#include "support/TempDirectory.hpp"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,43 @@ TEST(ExportDocument, HtmlEscapesEveryByteAndLinksTheMarks) {
     EXPECT_NE(page.find("<span class=\"c14\">Yellow &lt;b&gt;</span>"), std::string::npos);
     EXPECT_NE(page.find("@media (prefers-reduced-motion: reduce) { .blink { animation: none; } }"), std::string::npos);
     EXPECT_EQ(page.find("http"), std::string::npos) << "the page needs nothing from outside";
+}
+
+// A named document is exported as the Linux view shows it: whole lines, its
+// own characters byte for byte, a tab as spaces, control bytes as glyphs.
+std::string exportedNamed(const std::string& bytes, ExportFormat format) {
+    TempDirectory directory;
+    directory.write("notes", bytes);
+    NamedDocument document;
+    EXPECT_FALSE(document.open((directory.path() + "/notes").c_str(), false));
+    std::string out;
+    std::string all;
+    EXPECT_FALSE(exportNamedDocument(document, format, "notes", out, [&] {
+        all += out;
+        out.clear();
+    }));
+    return all + out;
+}
+
+TEST(ExportNamedDocument, TheViewsCharactersWholeLines) {
+    std::string wide = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xe2\x80\x94 caf\xc3\xa9 \xe2\x82\xac e\xcc\x81";
+    std::string longLine(300, 'w');
+    EXPECT_EQ(exportedNamed("~F7~\n" + wide + "\n" + longLine + "\ntab\there\bbell\a\n", ExportFormat::Text),
+              wide + "\n" + longLine +
+                  "\ntab     here\xe2\x97\x98"
+                  "bell\xe2\x80\xa2\n");
+    EXPECT_EQ(exportedNamed("~F14~\r\n\xc9\xcd\xbb\r\n", ExportFormat::Ansi),
+              "\x1b[0;93;40m\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\x1b[0m\n");
+}
+
+TEST(ExportNamedDocument, HtmlLinksEveryMarkThatAKeyReaches) {
+    std::string page = exportedNamed("~F7~\none\n~MARK~\ntwo\nthree\n~MARK~\n", ExportFormat::Html);
+    EXPECT_NE(page.find("<div class=\"line\"><a id=\"mark-1\"></a><span class=\"c7\">three</span></div>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<div class=\"line\"><a id=\"mark-2\"></a></div>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<nav><a href=\"#mark-1\">Mark 1</a><a href=\"#mark-2\">Mark 2</a></nav>"), std::string::npos)
+        << page;
 }
 
 }  // namespace

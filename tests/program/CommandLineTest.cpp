@@ -131,9 +131,9 @@ TEST(AuthorTools, TheSampleWarnsOnlyOfWhatItShowsOnPurpose) {
     const std::string expected[] = {
         ":215: warning: ~CHARTBEGIN~ inside the ~DESBEGIN~ section begun on line 204: sections do not nest, so "
         "colour 7 (light grey) from before line 204 is lost, and the end markers bring back the description style\n",
-        ":286: warning: line of exactly 80 characters",
-        ":287: warning: line of exactly 80 characters",
-        ":289: warning: line of exactly 80 characters",
+        ":286: warning: line fills all 80 columns of its row",
+        ":287: warning: line fills all 80 columns of its row",
+        ":289: warning: line fills all 80 columns of its row",
         ":292: warning: backspace at columns 62, 63 and 64",
     };
     std::size_t at = 0;

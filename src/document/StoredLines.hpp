@@ -1,0 +1,32 @@
+#pragma once
+
+// A named document read front to back once, as the exports read it: each
+// stored line handed over in pieces, so that a line of any length takes
+// little memory, with its style, and the marks where they stand.
+
+#include "document/LineReader.hpp"
+#include "document/TextSource.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+class StoredLineReceiver {
+public:
+    /// Stored line `line` (from 1) begins, in `style`.
+    virtual void lineBegins(std::int64_t line, LineStyle style) = 0;
+    /// The next bytes of the line that began last.
+    virtual void lineBytes(std::string_view piece) = 0;
+    virtual void lineEnds() = 0;
+    /// A mark, holding the number of the stored line that comes after it.
+    virtual void mark(std::int64_t line) = 0;
+
+protected:
+    ~StoredLineReceiver() = default;
+};
+
+/// Reads `text` from `start` (after a byte-order mark) to the end of its
+/// text, in `reading`, telling `receiver` of each stored line and mark.
+/// Returns the failed read, if one failed; reading stops there.
+std::optional<FileFailure> readStoredLines(TextSource& text, const Reading& reading, std::uint64_t start,
+                                           StoredLineReceiver& receiver);
