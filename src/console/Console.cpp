@@ -66,7 +66,12 @@ CellGrid& Console::canvas() {
     return viewCanvas;
 }
 
-ConsoleKey Console::readKey() {
+ConsoleKey Console::readKey(bool interruptIsKey) {
+    constexpr ConsoleKey CtrlC{3};
+    if (interruptIsKey && onlyInterruptKey()) {
+        withdrawInterrupt();
+        return CtrlC;
+    }
     if (lastWindow.rows == 0) lastWindow = window();
     std::optional<ConsoleKey> key = keyTyped();
     if (!key) {
@@ -79,6 +84,10 @@ ConsoleKey Console::readKey() {
                 key = ConsoleKey{KeyExtended, ScanResize};
             }
         }
+    }
+    if (interruptIsKey && onlyInterruptKey()) {
+        withdrawInterrupt();
+        return key.value_or(CtrlC);
     }
     actOnBreak();
     return *key;

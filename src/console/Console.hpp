@@ -69,8 +69,10 @@ public:
     /// The next key, a whole one: a character, or 0 and a scan code; 0 and
     /// ScanResize where the window changed its size. Keys already typed are
     /// taken at once; only when none waits is the screen brought up to date
-    /// and the key waited for. Can end the program (break).
-    ConsoleKey readKey();
+    /// and the key waited for. Can end the program (break); where
+    /// `interruptIsKey`, a break from Ctrl+C alone is no break but the key
+    /// Ctrl+C (3), as a prompt takes it.
+    ConsoleKey readKey(bool interruptIsKey = false);
     /// A key already typed, if one is, without showing anything.
     std::optional<ConsoleKey> keyTyped();
     /// Brings the terminal up to date now, as before a long read.

@@ -101,6 +101,21 @@ std::optional<LineLocation> LineIndex::locate(std::int64_t line) {
     return block.lines[within];
 }
 
+std::optional<std::int64_t> LineIndex::lineAt(std::uint64_t offset) {
+    auto after = std::upper_bound(checkpoints.begin(), checkpoints.end(), offset,
+                                  [](std::uint64_t wanted, const Checkpoint& c) { return wanted < c.offset; });
+    if (after == checkpoints.begin()) return std::nullopt;
+    auto checkpoint = static_cast<std::size_t>(after - checkpoints.begin() - 1);
+    Block& block = blockOf(checkpoint);
+    std::int64_t next = checkpoint + 1 < checkpoints.size() ? checkpoints[checkpoint + 1].line : lines + 1;
+    if (static_cast<std::int64_t>(block.lines.size()) < next - checkpoints[checkpoint].line) {
+        if (fill(block, checkpoint)) return std::nullopt;
+    }
+    auto within = std::upper_bound(block.lines.begin(), block.lines.end(), offset,
+                                   [](std::uint64_t wanted, const LineLocation& l) { return wanted < l.offset; });
+    return checkpoints[checkpoint].line + (within - block.lines.begin()) - 1;
+}
+
 // The block kept for `checkpoint`, or the one least lately used, emptied for it.
 LineIndex::Block& LineIndex::blockOf(std::size_t checkpoint) {
     Block* chosen = &blocks[0];

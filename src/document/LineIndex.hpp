@@ -53,6 +53,9 @@ public:
 
     /// Where stored line `line` (1 to knownLines()) starts, and its style.
     std::optional<LineLocation> locate(std::int64_t line);
+    /// The last stored line that starts at or before `offset`: the line the
+    /// byte there belongs to, unless it lies in a hidden line after it.
+    std::optional<std::int64_t> lineAt(std::uint64_t offset);
 
 private:
     struct Checkpoint {

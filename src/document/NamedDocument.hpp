@@ -45,6 +45,11 @@ public:
         return readStoredLines(text, textKind.reading, textKind.byteOrderMark ? ByteOrderMarkLength : 0, receiver);
     }
 
+    /// The document's bytes from `offset` on, as far as they are known.
+    ReadResult readText(std::uint64_t offset, std::span<char> buffer) { return text.readAt(offset, buffer); }
+    /// Where the text ends, once all its lines are known.
+    std::uint64_t textEnd() const { return index->bytesRead(); }
+
     /// The bytes of stored line `line` up to its break, at most `limit` of
     /// them, into `out`; its style in `style`. False for a line not known.
     bool lineBytes(std::int64_t line, std::size_t limit, std::string& out, LineStyle& style);

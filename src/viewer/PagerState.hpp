@@ -5,6 +5,7 @@
 
 #include "console/KeyCodes.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,25 @@ struct KnownLines {
     bool complete = false;            // all of them
     std::vector<std::int64_t> marks;  // marks 1 to 9 as found: the line each comes before
 };
+
+/// The search prompt on the status row: what is typed, and where the cursor
+/// stands in it.
+struct Prompt {
+    bool open = false;
+    bool forward = true;  // "/" searches forward, "?" back
+    std::u32string text;
+    std::size_t cursor = 0;
+    /// Where Up and Down are in the patterns of this run, from the newest.
+    std::size_t recalled = 0;
+};
+
+/// What a key does at the prompt.
+enum class PromptAction { Edit, Search, Cancel };
+
+/// Applies `key` to the prompt: typing, Backspace, Delete, Ctrl+U, Left,
+/// Right, Home, End; Up and Down recall the `history` of patterns (newest
+/// last); Enter searches; Esc, Ctrl+C or Backspace on nothing cancels.
+PromptAction applyPromptKey(Prompt& prompt, ConsoleKey key, const std::vector<std::u32string>& history);
 
 struct PagerState {
     std::int64_t top = 0;   // lines above row 1: row r shows stored line top + r
@@ -27,6 +47,12 @@ struct PagerState {
     std::string message;
     /// The document's name, size and reading are to be said.
     bool infoAsked = false;
+    Prompt prompt;
+    /// The pattern last searched for, its matches shown in reverse video, and
+    /// the line of its last match (0 for none yet).
+    std::u32string pattern;
+    bool patternForward = true;
+    std::int64_t lastMatch = 0;
 };
 
 /// What a key does in the Linux view.

@@ -1,5 +1,7 @@
 #include "viewer/PagerState.hpp"
 
+#include "codepage/Cp437.hpp"
+
 #include <algorithm>
 #include <limits>
 
@@ -116,5 +118,71 @@ void applyCommand(PagerState& state, Command command, int mark, const KnownLines
     case Command::Resize: top = std::min(top, last); break;
     case Command::Unknown: state.message = "that key does nothing here: h shows the keys"; break;
     default: break;
+    }
+}
+
+namespace {
+
+constexpr std::uint8_t CtrlC = 3;
+constexpr std::uint8_t CtrlU = 21;
+constexpr std::uint8_t Delete = 127;
+
+// The character a key types at the prompt, or 0.
+char32_t typed(ConsoleKey key) {
+    if (key.code == KeyExtended) return key.scan == ScanOtherCharacter ? key.character : 0;
+    if (key.code < 0x20 || key.code == Delete) return 0;
+    return cp437ToUnicode(key.code);
+}
+
+void recall(Prompt& prompt, const std::vector<std::u32string>& history, bool older) {
+    if (history.empty()) return;
+    if (older && prompt.recalled < history.size()) ++prompt.recalled;
+    if (!older && prompt.recalled > 0) --prompt.recalled;
+    prompt.text = prompt.recalled == 0 ? std::u32string{} : history[history.size() - prompt.recalled];
+    prompt.cursor = prompt.text.size();
+}
+
+PromptAction applyPromptMove(Prompt& prompt, std::uint8_t scan, const std::vector<std::u32string>& history) {
+    switch (scan) {
+    case ScanLeft:
+        if (prompt.cursor > 0) --prompt.cursor;
+        break;
+    case ScanRight:
+        if (prompt.cursor < prompt.text.size()) ++prompt.cursor;
+        break;
+    case ScanHome: prompt.cursor = 0; break;
+    case ScanEnd: prompt.cursor = prompt.text.size(); break;
+    case ScanDelete:
+        if (prompt.cursor < prompt.text.size()) prompt.text.erase(prompt.cursor, 1);
+        break;
+    case ScanUp: recall(prompt, history, true); break;
+    case ScanDown: recall(prompt, history, false); break;
+    default: break;
+    }
+    return PromptAction::Edit;
+}
+
+}  // namespace
+
+PromptAction applyPromptKey(Prompt& prompt, ConsoleKey key, const std::vector<std::u32string>& history) {
+    if (char32_t character = typed(key)) {
+        prompt.text.insert(prompt.cursor++, 1, character);
+        return PromptAction::Edit;
+    }
+    switch (key.code) {
+    case KeyEnter: return PromptAction::Search;
+    case KeyEsc:
+    case CtrlC: return PromptAction::Cancel;
+    case KeyBackspace:
+    case Delete:
+        if (prompt.text.empty()) return PromptAction::Cancel;
+        if (prompt.cursor > 0) prompt.text.erase(--prompt.cursor, 1);
+        return PromptAction::Edit;
+    case CtrlU:
+        prompt.text.clear();
+        prompt.cursor = 0;
+        return PromptAction::Edit;
+    case KeyExtended: return applyPromptMove(prompt, key.scan, history);
+    default: return PromptAction::Edit;
     }
 }

@@ -1,11 +1,13 @@
 #include "viewer/runPager.hpp"
 
+#include "codepage/Utf8.hpp"
 #include "codepage/VisibleText.hpp"
 #include "console/BreakRequest.hpp"
 #include "display/ViewPage.hpp"
 #include "display/ViewText.hpp"
 #include "document/DocumentFile.hpp"
 #include "document/NamedDocument.hpp"
+#include "document/TextSearch.hpp"
 #include "viewer/PagerState.hpp"
 
 #include <chrono>
@@ -45,6 +47,27 @@ std::string megabytes(std::uint64_t bytes) {
     return thousands(static_cast<std::int64_t>(bytes / (1024 * 1024))) + " MiB";
 }
 
+std::string utf8Of(std::u32string_view text) {
+    std::string bytes;
+    for (char32_t c : text) appendUtf8(bytes, c);
+    return bytes;
+}
+
+// The matches of the search on each line of the page, in reverse video.
+class SearchHighlighter final : public Highlighter {
+public:
+    explicit SearchHighlighter(const SearchPattern& pattern) : pattern(pattern) {}
+
+    void matches(std::string_view line, std::vector<ByteRange>& found) const override {
+        pattern.matchesIn(line, ranges);
+        for (const auto& [first, end] : ranges) found.push_back({first, end});
+    }
+
+private:
+    const SearchPattern& pattern;
+    mutable std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+};
+
 std::string readingName(const Reading& reading) {
     std::string text = reading.utf8 ? "UTF-8" : "code page 437";
     return text + (reading.unixLineEnds ? ", Unix line ends" : ", CR LF line ends");
@@ -60,6 +83,9 @@ public:
 private:
     void draw();
     void handle(ConsoleKey key);
+    void handlePrompt(ConsoleKey key);
+    void search(bool forward, std::int64_t from);
+    void startSearch(Command command);
     bool satisfy(const Need& need);
     bool readOn(const std::function<bool()>& enough);
     bool goOn();
@@ -77,6 +103,10 @@ private:
     std::string name;
     PagerState state;
     ViewPage page;
+    /// The patterns of this run, the newest last, for Up and Down at the prompt.
+    std::vector<std::u32string> history;
+    std::optional<SearchPattern> pattern;
+    std::optional<SearchHighlighter> highlighter;
     /// The first screen is shown: from now on Ctrl+C stops a long read, and
     /// the view goes on; before, it ends Velor as while the document opens.
     bool started = false;
@@ -95,7 +125,11 @@ KnownLines Pager::known() const {
     for (;;) {
         if (state.quitRequested) console.endProgram(0);
         draw();
-        if (idleWork()) {
+        if (state.prompt.open) {
+            handlePrompt(console.readKey(true));
+            continue;
+        }
+        if (idleWork() && !breakRequested()) {
             if (std::optional<ConsoleKey> key = console.keyTyped()) {
                 handle(*key);
                 continue;
@@ -122,8 +156,98 @@ void Pager::draw() {
         return;
     }
     satisfy({Need::Lines, state.top + state.rows});
-    page.draw(grid, document, {state.top, state.left}, console.showsUnicode(), nullptr);
-    drawStatusRow(grid, status());
+    page.draw(grid, document, {state.top, state.left}, console.showsUnicode(), highlighter ? &*highlighter : nullptr);
+    if (state.prompt.open) {
+        drawPromptRow(grid, state.prompt.forward ? U"/" : U"?", state.prompt.text, state.prompt.cursor);
+    } else {
+        drawStatusRow(grid, status());
+    }
+}
+
+// "/" and "?" open the prompt; n and N search again for the pattern, from
+// the line of the last match, the same way or the other.
+void Pager::startSearch(Command command) {
+    switch (command) {
+    case Command::SearchForward:
+    case Command::SearchBackward:
+        state.prompt = Prompt{};
+        state.prompt.open = true;
+        state.prompt.forward = command == Command::SearchForward;
+        return;
+    case Command::NextMatch:
+    case Command::MatchBefore: {
+        if (!pattern) {
+            state.message = "no search yet: / searches";
+            return;
+        }
+        bool forward = state.patternForward == (command == Command::NextMatch);
+        std::int64_t from = state.lastMatch > 0 ? state.lastMatch : state.top + 1;
+        return search(forward, forward ? from + 1 : from);
+    }
+    default: return;
+    }
+}
+
+void Pager::handlePrompt(ConsoleKey key) {
+    if (key.scan == ScanResize) return;
+    switch (applyPromptKey(state.prompt, key, history)) {
+    case PromptAction::Edit: return;
+    case PromptAction::Cancel: state.prompt.open = false; return;
+    case PromptAction::Search: break;
+    }
+    state.prompt.open = false;
+    state.pattern = state.prompt.text;
+    state.patternForward = state.prompt.forward;
+    state.lastMatch = 0;
+    page.forget();
+    highlighter.reset();
+    pattern.reset();
+    // The empty pattern turns the search off.
+    if (state.pattern.empty()) return;
+    if (history.empty() || history.back() != state.pattern) history.push_back(state.pattern);
+    pattern.emplace(state.pattern, document.reading().utf8);
+    highlighter.emplace(*pattern);
+    // A new search starts after the line on row 1, or before it.
+    search(state.patternForward, state.patternForward ? state.top + 2 : state.top + 1);
+}
+
+// Searches from line `from` on (forward) or before it; the line of a match
+// comes to row 1, but the page goes no further than the last.
+void Pager::search(bool forward, std::int64_t from) {
+    if (!satisfy({Need::Everything})) return;
+    readStarted = Clock::now();
+    progressShown = readStarted;
+    interrupted = false;
+    std::optional<FileFailure> failure;
+    std::optional<std::int64_t> line = findLine(
+        document, *pattern, from, forward,
+        [this](std::uint64_t looked) {
+            if (breakRequested()) {
+                if (onlyInterruptKey()) {
+                    withdrawInterrupt();
+                    interrupted = true;
+                }
+                return false;
+            }
+            if (Clock::now() - progressShown > ProgressEvery && Clock::now() - readStarted > QuietRead) {
+                drawStatusRow(console.canvas(),
+                              {"searching: " + megabytes(looked) + " looked at", "", "", "Ctrl+C stops", true});
+                console.showNow();
+                progressShown = Clock::now();
+            }
+            return true;
+        },
+        failure);
+    if (interrupted) {
+        state.message = "search stopped";
+    } else if (failure) {
+        state.message = std::string("cannot read on: ") + std::strerror(failure->systemError);
+    } else if (!line) {
+        state.message = "Pattern not found: " + utf8Of(state.pattern);
+    } else {
+        state.lastMatch = *line;
+        state.top = std::min(*line - 1, lastPageTop(state, known()));
+    }
 }
 
 void Pager::handle(ConsoleKey key) {
@@ -138,6 +262,10 @@ void Pager::handle(ConsoleKey key) {
         CellGrid& grid = console.canvas();
         state.rows = grid.rows() - 1;
         state.columns = grid.columns();
+    }
+    if (command == Command::SearchForward || command == Command::SearchBackward || command == Command::NextMatch ||
+        command == Command::MatchBefore) {
+        return startSearch(command);
     }
     Need need = needOf(state, command, mark);
     if (!satisfy(need)) return;
@@ -227,6 +355,7 @@ std::string Pager::position() const {
         text += " of " + thousands(total) + "+";
     }
     if (state.left > 0) text += ", column " + thousands(state.left + 1);
+    if (pattern) text += "  " + std::string(state.patternForward ? "/" : "?") + utf8Of(state.pattern);
     return text;
 }
 

@@ -219,4 +219,35 @@ TEST_F(LinuxViewTest, LongLinesAreMarkedAndReachedWithRight) {
     EXPECT_EQ(velor.waitForExit(), 0);
 }
 
+// A search typed at the prompt goes to the match and shows it in reverse
+// video; another, cancelled with Esc, leaves the view as it was. The PC
+// program knows no search: "/" does nothing there.
+TEST_F(LinuxViewTest, SearchAndCancel) {
+    here.write("notes.txt", numberedDocument(99));
+    PtySession velor(VELOR_PROGRAM, inHere({"notes.txt"}));
+    ASSERT_TRUE(velor.waitForRow(1, "line 1"));
+    velor.send("/line 40\r");
+    ASSERT_TRUE(velor.waitForRow(1, "line 40")) << velor.dump();
+    EXPECT_TRUE(velor.cell(1, 1).reverse);
+    EXPECT_FALSE(velor.cell(8, 1).reverse);
+    velor.send("/line 9");
+    ASSERT_TRUE(velor.waitForRow(25, "/line 9")) << velor.dump();
+    velor.send("\x1b");
+    ASSERT_TRUE(velor.waitUntil([&] { return velor.row(25).find("notes.txt") != std::string::npos; })) << velor.dump();
+    EXPECT_EQ(velor.row(1), "line 40");
+    EXPECT_FALSE(velor.exited());
+    velor.send("q");
+    EXPECT_EQ(velor.waitForExit(), 0);
+
+    here.write("zun1995.dat", numberedDocument(99));
+    PtySession pc(VELOR_PROGRAM, inHere({}));
+    ASSERT_TRUE(pc.waitForRow(1, "line 1"));
+    pc.send("/line 40\r");
+    pc.settle();
+    EXPECT_EQ(pc.row(1), "line 1");
+    EXPECT_EQ(pc.row(25), statusLine);
+    pc.send("\x1b");
+    EXPECT_EQ(pc.waitForExit(), 0);
+}
+
 }  // namespace

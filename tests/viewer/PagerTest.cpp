@@ -204,4 +204,103 @@ TEST_F(PagerTest, EscQuitsAsQDoes) {
     EXPECT_FALSE(terminal.leftLastScreen);
 }
 
+// The prompt's editing: typing, moving, deleting, clearing, recalling.
+TEST(Prompt, Editing) {
+    std::vector<std::u32string> history = {U"older", U"newer"};
+    struct Case {
+        const char* name;
+        std::vector<ConsoleKey> keys;
+        std::u32string text;
+        std::size_t cursor;
+        PromptAction last;
+    };
+    const Case cases[] = {
+        {"typing", {character('a'), character('b')}, U"ab", 2, PromptAction::Edit},
+        {"a character beyond code page 437",
+         {ConsoleKey{KeyExtended, ScanOtherCharacter, U'\u20ac'}},
+         U"\u20ac",
+         1,
+         PromptAction::Edit},
+        {"a character of code page 437", {ConsoleKey{130}}, U"\u00e9", 1, PromptAction::Edit},
+        {"Left, then typing inserts",
+         {character('a'), character('c'), Left, character('b')},
+         U"abc",
+         2,
+         PromptAction::Edit},
+        {"Backspace", {character('a'), character('b'), ConsoleKey{KeyBackspace}}, U"a", 1, PromptAction::Edit},
+        {"Backspace on nothing cancels", {ConsoleKey{KeyBackspace}}, U"", 0, PromptAction::Cancel},
+        {"Ctrl+U clears", {character('a'), ConsoleKey{21}}, U"", 0, PromptAction::Edit},
+        {"Home and Delete",
+         {character('a'), character('b'), Home, ConsoleKey{KeyExtended, ScanDelete}},
+         U"b",
+         0,
+         PromptAction::Edit},
+        {"Up recalls the newest, then the older", {Up, Up}, U"older", 5, PromptAction::Edit},
+        {"Down comes back", {Up, Up, Down}, U"newer", 5, PromptAction::Edit},
+        {"Enter searches", {character('x'), ConsoleKey{KeyEnter}}, U"x", 1, PromptAction::Search},
+        {"Esc cancels", {character('x'), Esc}, U"x", 1, PromptAction::Cancel},
+        {"Ctrl+C cancels", {character('x'), ConsoleKey{3}}, U"x", 1, PromptAction::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prompt prompt;
+        prompt.open = true;
+        PromptAction last = PromptAction::Edit;
+        for (ConsoleKey key : c.keys) last = applyPromptKey(prompt, key, history);
+        EXPECT_EQ(prompt.text, c.text);
+        EXPECT_EQ(prompt.cursor, c.cursor);
+        EXPECT_EQ(last, c.last);
+    }
+}
+
+// Where /, ?, n and N put the view, on 30 lines where lines 5, 12 and 28 say
+// "needle", in windows of 11 rows and of 4.
+TEST_F(PagerTest, WhereSearchesPutTheView) {
+    std::string document = "~F7~\n";
+    for (int line = 1; line <= 30; ++line) {
+        document += (line == 5 || line == 12 || line == 28 ? "a needle, " : "line ") + std::to_string(line) + "\n";
+    }
+    struct Case {
+        const char* name;
+        int rows;
+        std::string keys;
+        std::string topRow;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the first match below the top line", 11, "/needle\r", "a needle, 5", ""},
+        {"n: the next", 11, "/needle\rn", "a needle, 12", ""},
+        {"the last page shows a match there without going past it", 11, "/needle\rnn", "line 22", ""},
+        {"N: the one before", 11, "/needle\rnnN", "a needle, 12", ""},
+        {"nothing more: the view stays and says so", 11, "/needle\rnnn", "line 22", "Pattern not found: needle"},
+        {"? searches back from the top line", 11, "G?needle\r", "a needle, 12", ""},
+        {"a smaller window", 4, "/needle\rnn", "a needle, 28", ""},
+        {"Esc at the prompt cancels", 11, "/needle\x1bj", "line 2", ""},
+        {"a pattern nowhere", 11, "/zebra\r", "line 1", "Pattern not found: zebra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeTerminal terminal(c.rows, 60);
+        terminal.typeText(c.keys.c_str());
+        EXPECT_EQ(view(document, terminal), 0);
+        const CellGrid& last = terminal.screens[terminal.screens.size() - 1];
+        EXPECT_EQ(rowUtf8(last, 1), c.topRow);
+        std::string status = rowUtf8(last, c.rows);
+        EXPECT_NE(status.find(c.message), std::string::npos) << status;
+    }
+}
+
+// Every match on the page shows in reverse video; the empty pattern turns it off.
+TEST_F(PagerTest, MatchesShowInReverseVideo) {
+    FakeTerminal terminal(10, 40);
+    terminal.typeText("/an\r/\r");
+    EXPECT_EQ(view("~F7~\nfirst\nbanana and an\n", terminal), 0);
+    const CellGrid& found = terminal.screens[terminal.screens.size() - 2];
+    std::string reversed;
+    for (int column = 1; column <= 13; ++column) reversed += found.at(column, 2).attributes & Reverse ? 'R' : '.';
+    EXPECT_EQ(reversed, ".RRRR..RR..RR");
+    const CellGrid& off = terminal.screens.back();
+    EXPECT_EQ(off.at(2, 2).attributes & Reverse, 0);
+}
+
 }  // namespace
