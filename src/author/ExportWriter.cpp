@@ -2,6 +2,7 @@
 
 #include "codepage/Utf8.hpp"
 #include "console/Colours.hpp"
+#include "document/PlainLines.hpp"
 
 #include <array>
 
@@ -51,7 +52,43 @@ public:
 
 private:
     void write(const Cell&, std::u32string_view characters) override { appendCharacters(out, characters); }
+    void writeAscii(std::string_view text, const Cell&) override { out += text; }
     void finishRow() override { out += '\n'; }
+    // Without colour, a row is its text less the blanks at its end.
+    void asciiRow(std::string_view text, const Cell&) override {
+        std::size_t end = text.size();
+        while (end > 0 && text[end - 1] == ' ') --end;
+        out.append(text.data(), end);
+        out += '\n';
+    }
+    // The rows are the lines less their breaks and the blanks before them:
+    // copied sixteen bytes at a time up to each break, each row then cut
+    // back to its last character and ended with LF.
+    LinesWritten asciiLines(std::string_view lines, char lineBreak, const Cell&) override {
+        std::size_t start = out.size();
+        out.resize(start + lines.size());  // no row is longer than its line
+        char* write = out.data() + start;
+        char* rowStart = write;
+        const char* read = lines.data();
+        const char* lineStart = read;
+        const char* end = read + lines.size();
+        std::int64_t rows = 0;
+        for (;;) {
+            std::size_t plain = copyPrintable(std::string_view(read, static_cast<std::size_t>(end - read)), write);
+            read += plain;
+            write += plain;
+            if (read == end || *read != lineBreak) break;
+            // Read from the input: the bytes just written may still be on their way.
+            for (const char* last = read; last > lineStart && last[-1] == ' '; --last) --write;
+            *write++ = '\n';
+            read += lineBreak == '\r' && read + 1 < end && read[1] == '\n' ? 2 : 1;
+            rowStart = write;
+            lineStart = read;
+            ++rows;
+        }
+        out.resize(static_cast<std::size_t>(rowStart - out.data()));
+        return {static_cast<std::size_t>(lineStart - lines.data()), rows};
+    }
 };
 
 // SGR: the PC colour as ANSI (bright as 90 to 97), blinking or not, always on
@@ -63,16 +100,22 @@ public:
 
 private:
     void write(const Cell& cell, std::u32string_view characters) override {
-        bool changed = cell.foreground != look.foreground || cell.blink() != look.blink();
-        if (!coloured || (!isBlank(cell) && changed)) {
-            int ansi = ansiColour(cell.foreground);
-            out += "\x1b[0;";
-            if (cell.blink()) out += "5;";
-            out += std::to_string(ansi >= Bright ? 90 + ansi - Bright : 30 + ansi) + ";40m";
-            look = cell;
-            coloured = true;
-        }
+        colourFor(cell);
         appendCharacters(out, characters);
+    }
+    void writeAscii(std::string_view text, const Cell& cell) override {
+        colourFor(cell);
+        out += text;
+    }
+    void colourFor(const Cell& cell) {
+        bool changed = cell.foreground != look.foreground || cell.blink() != look.blink();
+        if (coloured && (isBlank(cell) || !changed)) return;
+        int ansi = ansiColour(cell.foreground);
+        out += "\x1b[0;";
+        if (cell.blink()) out += "5;";
+        out += std::to_string(ansi >= Bright ? 90 + ansi - Bright : 30 + ansi) + ";40m";
+        look = cell;
+        coloured = true;
     }
     void finishRow() override {
         if (coloured) out += "\x1b[0m";
@@ -127,13 +170,19 @@ public:
 private:
     // Blanks join the run they stand in.
     void write(const Cell& cell, std::u32string_view characters) override {
-        if (!inRun || cell.foreground != run.foreground || cell.blink() != run.blink()) {
-            if (inRun) out += "</span>";
-            out += "<span class=\"c" + std::to_string(cell.foreground) + (cell.blink() ? " blink" : "") + "\">";
-            run = cell;
-            inRun = true;
-        }
+        spanFor(cell);
         for (char32_t c : characters) appendEscaped(out, c);
+    }
+    void writeAscii(std::string_view text, const Cell& cell) override {
+        spanFor(cell);
+        for (char c : text) appendEscaped(out, static_cast<char32_t>(c));
+    }
+    void spanFor(const Cell& cell) {
+        if (inRun && cell.foreground == run.foreground && cell.blink() == run.blink()) return;
+        if (inRun) out += "</span>";
+        out += "<span class=\"c" + std::to_string(cell.foreground) + (cell.blink() ? " blink" : "") + "\">";
+        run = cell;
+        inRun = true;
     }
     void finishRow() override {
         if (inRun) out += "</span>";
@@ -155,20 +204,52 @@ std::unique_ptr<ExportWriter> ExportWriter::create(ExportFormat format, std::str
     }
 }
 
-void ExportWriter::cell(const Cell& cell, std::u32string_view characters) {
-    if (isBlank(cell)) {
-        if (!blanks.empty() && blanks.back().first == cell) {
-            ++blanks.back().second;
-        } else {
-            blanks.emplace_back(cell, 1);
-        }
-        return;
+void ExportWriter::addBlanks(const Cell& blank, std::uint64_t count) {
+    if (count == 0) return;
+    if (!blanks.empty() && blanks.back().first == blank) {
+        blanks.back().second += count;
+    } else {
+        blanks.emplace_back(blank, count);
     }
+}
+
+void ExportWriter::cell(const Cell& cell, std::u32string_view characters) {
+    if (isBlank(cell)) return addBlanks(cell, 1);
+    writeBlanks();
+    write(cell, characters);
+}
+
+void ExportWriter::writeBlanks() {
     for (const auto& [blank, count] : blanks) {
         for (std::uint64_t i = 0; i < count; ++i) write(blank, U" ");
     }
     blanks.clear();
-    write(cell, characters);
+}
+
+// Blanks before the text join the blanks waiting; those after it wait.
+void ExportWriter::asciiRun(std::string_view text, const Cell& look) {
+    Cell blank = look;
+    blank.character = U' ';
+    std::size_t first = text.find_first_not_of(' ');
+    addBlanks(blank, std::min(first, text.size()));
+    if (first == std::string_view::npos) return;
+    std::size_t last = text.find_last_not_of(' ');
+    writeBlanks();
+    writeAscii(text.substr(first, last - first + 1), look);
+    addBlanks(blank, text.size() - last - 1);
+}
+
+ExportWriter::LinesWritten ExportWriter::asciiLines(std::string_view lines, char lineBreak, const Cell& look) {
+    LinesWritten written;
+    while (written.bytes < lines.size()) {
+        std::string_view rest = lines.substr(written.bytes);
+        std::size_t end = printablePrefix(rest);
+        if (end == rest.size() || rest[end] != lineBreak) break;
+        asciiRow(rest.substr(0, end), look);
+        written.bytes += end + (lineBreak == '\r' && rest.substr(end).starts_with("\r\n") ? 2 : 1);
+        ++written.rows;
+    }
+    return written;
 }
 
 void ExportWriter::endRow() {

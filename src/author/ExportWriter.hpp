@@ -27,7 +27,25 @@ public:
     /// The next cell of the row, showing `characters`. Blanks at the end of
     /// a row are left out.
     void cell(const Cell& cell, std::u32string_view characters);
+    /// The next cells of the row: printable ASCII, one character a cell, all
+    /// in `look`. The same as a cell for each, only quicker.
+    void asciiRun(std::string_view text, const Cell& look);
     void endRow();
+    /// A whole row of printable ASCII in one look, with no marks.
+    virtual void asciiRow(std::string_view text, const Cell& look) {
+        beginRow({});
+        asciiRun(text, look);
+        endRow();
+    }
+    /// How much of a piece of lines went out as rows.
+    struct LinesWritten {
+        std::size_t bytes = 0;
+        std::int64_t rows = 0;
+    };
+    /// Lines in one look, with no marks, each with its break (`lineBreak`,
+    /// and an LF right after a CR): a row each, as long as they hold only
+    /// printable ASCII. Stops before the first line that holds more.
+    virtual LinesWritten asciiLines(std::string_view lines, char lineBreak, const Cell& look);
     /// After the last row: a row for the marks that lie after the last line,
     /// and the links to the first `marks` marks.
     virtual void endPage(const std::vector<int>& marksAfterTheEnd, int marks) {
@@ -38,11 +56,16 @@ public:
 protected:
     explicit ExportWriter(std::string& out) : out(out) {}
     virtual void write(const Cell& cell, std::u32string_view characters) = 0;
+    /// Writes printable ASCII in `look`, its first character no blank.
+    virtual void writeAscii(std::string_view text, const Cell& look) = 0;
     virtual void finishRow() = 0;
 
     std::string& out;
 
 private:
+    void writeBlanks();
+    void addBlanks(const Cell& blank, std::uint64_t count);
+
     /// Blanks waiting for a cell that is none, in runs of one look.
     std::vector<std::pair<Cell, std::uint64_t>> blanks;
 };

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,9 +26,17 @@ int unreadable(const char* name, const FileFailure& failure) {
 
 }  // namespace
 
+// Straight to the descriptor, past stdio's buffer: the pieces are large.
 void Output::write(std::string& text) {
-    if (error == 0 && !text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
-        error = errno != 0 ? errno : EIO;
+    std::string_view left = text;
+    if (error == 0 && std::fflush(stdout) != 0) error = errno != 0 ? errno : EIO;
+    while (error == 0 && !left.empty()) {
+        ssize_t written = ::write(STDOUT_FILENO, left.data(), left.size());
+        if (written > 0) {
+            left.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && errno != EINTR) {
+            error = errno;
+        }
     }
     text.clear();
 }

@@ -107,16 +107,17 @@ std::string columnList(const std::vector<int>& columns) {
 }  // namespace
 
 void DocumentChecker::line(const LineEvent& event) {
-    if (event.pastCapacity) {
-        if (unreadLines++ == 0) firstUnreadLine = event.fileLine;
-        return;
-    }
     switch (event.fate) {
     case LineFate::Stored: return checkStoredLine(event);
     case LineFate::Marker: return checkMarker(event);
     case LineFate::UnknownMarker: return checkUnknownMarker(event);
     case LineFate::SkippedEmpty: return;
     }
+}
+
+void DocumentChecker::unreadLines(std::int64_t fileLine, std::int64_t count) {
+    firstUnreadLine = fileLine;
+    unreadCount = count;
 }
 
 void DocumentChecker::checkStoredLine(const LineEvent& event) {
@@ -222,9 +223,9 @@ void DocumentChecker::finish() {
              lines + " drawn in colour 0 (black), which does not show on the black screen" +
                  (invisibleBeforeAnyStyle ? ": start the document with a colour marker such as ~F7~" : ""));
     }
-    if (unreadLines > 0) {
-        std::string lines = unreadLines == 1 ? "the line from here on is"
-                                             : "the " + quantity(unreadLines, "line") + " from here on are";
+    if (unreadCount > 0) {
+        std::string lines = unreadCount == 1 ? "the line from here on is"
+                                             : "the " + quantity(unreadCount, "line") + " from here on are";
         warn(firstUnreadLine,
              "the PC program keeps 499 lines: " + lines + " never read as zun1995.dat (velor FILE shows every line)");
     }

@@ -25,6 +25,7 @@ public:
 
     void readingChosen(const Reading& reading) override;
     void line(const LineEvent& event) override;
+    void unreadLines(std::int64_t fileLine, std::int64_t count) override;
     void endedAtCtrlZ(std::int64_t fileLine, std::uint64_t bytesAfter) override;
     void byteOrderMark(bool utf8) override;
     /// Tells what was counted over the whole document.
@@ -46,7 +47,7 @@ private:
     /// meant them: the line and the begin marker of each.
     std::vector<std::pair<std::int64_t, std::string>> openSections;
     std::int64_t firstUnreadLine = 0;
-    std::int64_t unreadLines = 0;
+    std::int64_t unreadCount = 0;
 };
 
 /// "FILE:LINE: warning: message", as compilers write it, for `file`.

@@ -3,6 +3,11 @@
 #include "author/ExportWriter.hpp"
 #include "author/renderLine.hpp"
 #include "display/LineLayout.hpp"
+#include "display/StyleRuns.hpp"
+#include "document/PlainLines.hpp"
+
+#include <algorithm>
+#include <cstring>
 #include "document/NamedDocument.hpp"
 
 #include <vector>
@@ -47,15 +52,22 @@ namespace {
 // How much output gathers before it is passed on.
 constexpr std::size_t OutputPiece = 64 * 1024;
 
+// A line longer than this is laid out as it comes, not kept whole.
+constexpr std::size_t LongestKeptLine = 1024 * 1024;
+
 // Each stored line laid out as the view lays it out, its cells handed to the
 // writer as they come. A cell waits for the combining marks that may follow it.
 class NamedExport final : public StoredLineReceiver, private LineSink {
 public:
-    NamedExport(ExportWriter& writer, bool utf8, std::string& out, const std::function<void()>& flush)
-        : writer(writer), utf8(utf8), out(out), flush(flush) {}
+    NamedExport(ExportWriter& writer, const Reading& reading, std::string& out, const std::function<void()>& flush)
+        : writer(writer), utf8(reading.utf8), lineBreak(reading.unixLineEnds ? '\n' : '\r'), out(out), flush(flush) {}
 
     void lineBegins(std::int64_t line, LineStyle style) override {
         layout = LineLayout(style, utf8, true);
+        lineStyle = style;
+        text = {};
+        kept.clear();
+        streaming = false;
         std::vector<int> showing;
         while (!pendingMarks.empty() && pendingMarks.front().second + 1 <= line) {
             showing.push_back(pendingMarks.front().first);
@@ -63,16 +75,72 @@ public:
         }
         writer.beginRow(showing);
     }
-    void lineBytes(std::string_view piece) override { layout.feed(piece, *this); }
+    // A line's bytes wait for its end, to be written by its runs whole where
+    // they are plain ASCII; a line too long to keep is laid out as it comes.
+    void lineBytes(std::string_view piece) override {
+        if (streaming) return (void)layout.feed(piece, *this);
+        if (text.empty() && kept.empty()) {
+            text = piece;
+            return;
+        }
+        keep();
+        kept.append(piece);
+        text = kept;
+        if (kept.size() > LongestKeptLine) {
+            streaming = true;
+            layout.feed(kept, *this);
+        }
+    }
+    void lineGoesOn() override {
+        if (!streaming) keep();
+    }
     void lineEnds() override {
-        layout.finish(*this);
-        passOn();
+        if (!streaming && printablePrefix(text) == text.size()) {
+            writeAsciiLine();
+        } else {
+            if (!streaming) layout.feed(text, *this);
+            layout.finish(*this);
+            passOn();
+        }
         writer.endRow();
         if (out.size() >= OutputPiece) flush();
     }
     void mark(std::int64_t line) override {
         if (marks >= MarkCapacity) return;
         pendingMarks.emplace_back(++marks, line);
+    }
+
+    // A plain line of a plain colour with no mark on it is one run; every
+    // other line goes the way of all lines.
+    bool takesPlainLines() const override { return true; }
+    void plainLines(std::string_view bytes, std::int64_t first, std::int64_t count, LineStyle style) override {
+        Cell look{U' ', static_cast<std::uint8_t>(style & 15), 0, 0};
+        bool oneRun = style <= 15;
+        bool markWithin = !pendingMarks.empty() && pendingMarks.front().second + 1 < first + count;
+        for (std::int64_t line = first; line < first + count; ++line) {
+            if (oneRun && !markWithin) {
+                ExportWriter::LinesWritten written = writer.asciiLines(bytes, lineBreak, look);
+                bytes.remove_prefix(written.bytes);
+                line += written.rows;
+                if (line == first + count) break;
+            }
+            // Most lines are printable up to their break: one pass finds both.
+            std::size_t end = printablePrefix(bytes);
+            bool printable = end < bytes.size() && bytes[end] == lineBreak;
+            if (!printable) end = bytes.find(lineBreak, end);
+            std::string_view text = bytes.substr(0, end);
+            bytes.remove_prefix(end + 1);
+            if (lineBreak == '\r' && !bytes.empty() && bytes.front() == '\n') bytes.remove_prefix(1);
+            bool marked = !pendingMarks.empty() && pendingMarks.front().second + 1 <= line;
+            if (oneRun && !marked && printable) {
+                writer.asciiRow(text, look);
+            } else {
+                lineBegins(line, style);
+                lineBytes(text);
+                lineEnds();
+            }
+        }
+        if (out.size() >= OutputPiece) flush();
     }
 
     /// The marks past the last line, and how many marks have links.
@@ -98,11 +166,41 @@ private:
         cellWaits = false;
     }
 
+    // The bytes of the line given so far, kept where they are no longer read.
+    void keep() {
+        if (text.data() != kept.data()) kept.assign(text);
+        text = kept;
+    }
+
+    // A line of printable ASCII: each character one column, so the style's
+    // runs cut it by position.
+    void writeAsciiLine() {
+        std::int64_t split = 0;
+        if (lineStyle == StyleOne)
+            split = static_cast<std::int64_t>(std::min(text.find_first_of(".,"), text.size())) + 1;
+        if (split > static_cast<std::int64_t>(text.size())) split = 0;
+        StyleRuns runs = styleRuns(lineStyle, text.empty() ? U'\0' : static_cast<char32_t>(text.front()), split);
+        std::size_t from = 0;
+        for (int run = 0; run < runs.count && from < text.size(); ++run) {
+            std::int64_t last = std::min<std::int64_t>(runs.runs[run].last, static_cast<std::int64_t>(text.size()));
+            if (last <= static_cast<std::int64_t>(from)) continue;
+            Cell look{U' ', static_cast<std::uint8_t>(runs.runs[run].colour & 15), 0,
+                      static_cast<std::uint8_t>(lineStyle > StyleDis ? Blink : 0)};
+            writer.asciiRun(text.substr(from, static_cast<std::size_t>(last) - from), look);
+            from = static_cast<std::size_t>(last);
+        }
+    }
+
     ExportWriter& writer;
     bool utf8;
+    char lineBreak;
     std::string& out;
     const std::function<void()>& flush;
     LineLayout layout{0, false, true};
+    LineStyle lineStyle = 0;
+    std::string_view text;
+    std::string kept;
+    bool streaming = false;
     Cell waiting;
     std::u32string characters;
     bool cellWaits = false;
@@ -116,7 +214,7 @@ std::optional<FileFailure> exportNamedDocument(NamedDocument& document, ExportFo
                                                std::string& out, const std::function<void()>& flush) {
     std::unique_ptr<ExportWriter> writer = ExportWriter::create(format, out);
     writer->beginPage(title);
-    NamedExport lines(*writer, document.reading().utf8, out, flush);
+    NamedExport lines(*writer, document.reading(), out, flush);
     std::optional<FileFailure> failure = document.readFrontToBack(lines);
     writer->endPage(lines.marksAfterTheEnd(), lines.markCount());
     flush();

@@ -22,27 +22,18 @@ char32_t shown(char32_t character) {
 
 }  // namespace
 
-// The colours of the styles, by column: as the PC's page draws them by
-// position, with the runs counted in display columns.
+// The colours of the styles, by column: the PC page's runs, counted in
+// display columns. The ~ONE~ style is white up to and including the first
+// "." or ",", which only the characters laid out so far can tell.
 std::uint8_t LineLayout::colourAt(std::int64_t column, char32_t character) {
-    switch (style) {
-    case StyleChart:
-        if (column == 1) chartHeading = character == U'^' || character == U'_';
-        if (chartHeading) return Magenta;
-        if (column <= 34) return Red;
-        if (column <= 47) return Blue;
-        if (column <= 52) return Yellow;
-        return column <= 65 ? Green : Blue;
-    case StyleDes: return column <= 15 ? Red : LightBlue;
-    case StyleDis: return column <= 44 ? Green : Red;
-    case StyleOne: {
-        // White up to and including the first "." or ",", then dark grey.
+    if (style == StyleOne) {
         bool before = !separatorSeen;
         separatorSeen = separatorSeen || character == U'.' || character == U',';
         return before ? White : DarkGrey;
     }
-    default: return static_cast<std::uint8_t>(style & 15);
-    }
+    if (column == 1) runs = styleRuns(style, character, 0);
+    while (column > runs.runs[run].last) ++run;
+    return static_cast<std::uint8_t>(runs.runs[run].colour & 15);
 }
 
 bool LineLayout::feed(std::string_view bytes, LineSink& sink) {

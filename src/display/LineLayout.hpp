@@ -8,6 +8,7 @@
 // character the terminal cannot show is "?". The line comes in pieces, so
 // that a line of any length is laid out in little memory.
 
+#include "display/StyleRuns.hpp"
 #include "document/Document.hpp"
 
 #include <array>
@@ -60,8 +61,9 @@ private:
     std::uint64_t pieceStart = 0;  // the offset in the line of the piece being laid out
     std::uint64_t byteAt = 0;      // of the character being placed
     bool markable = false;         // a character stands before, for a combining mark
-    bool chartHeading = false;
-    bool separatorSeen = false;  // the ~ONE~ style's first "." or ","
+    StyleRuns runs{};              // known from the first character on
+    int run = 0;                   // the run the next column falls in
+    bool separatorSeen = false;    // the ~ONE~ style's first "." or ","
     /// The start of a UTF-8 character the last piece cut short, and where it began.
     std::array<char, 4> carried{};
     std::size_t carriedLength = 0;

@@ -1,45 +1,32 @@
 #include "display/drawPage.hpp"
 
 #include "console/Colours.hpp"
+#include "display/StyleRuns.hpp"
+
+#include <algorithm>
 
 namespace {
 
-constexpr int Rest = LineText::Capacity;  // A run that reaches to the end of the line.
-
-// Writes the run of `count` characters from 1-based `first`, in `colour`. The
+// Writes positions `first` to `last` (from 1) of `text`, in `colour`. The
 // colour is set even for an empty run, so that it is in force for what follows.
-void writeRun(LineWriter& writer, std::string_view text, int first, int count, int colour) {
+void writeRun(LineWriter& writer, std::string_view text, std::int64_t first, std::int64_t last, int colour) {
     writer.setForeground(colour);
     auto from = static_cast<std::size_t>(first - 1);
+    std::int64_t count = std::clamp<std::int64_t>(last - first + 1, 0, LineText::Capacity);
     if (from < text.size()) writer.write(text.substr(from, static_cast<std::size_t>(count)));
-}
-
-// A chart line that starts with "^" or "_" is a heading: one magenta run.
-// Every other chart line, the empty one included, is cut into five columns.
-void drawChartLine(LineWriter& writer, std::string_view text) {
-    if (!text.empty() && (text[0] == '^' || text[0] == '_')) return writeRun(writer, text, 1, Rest, Magenta);
-    writeRun(writer, text, 1, 34, Red);
-    writeRun(writer, text, 35, 13, Blue);
-    writeRun(writer, text, 48, 5, Yellow);
-    writeRun(writer, text, 53, 13, Green);
-    writeRun(writer, text, 66, Rest, Blue);
 }
 
 }  // namespace
 
+// Every run in turn, each in its colour; a plain colour's code goes to the
+// console as it is.
 void drawLine(LineWriter& writer, std::string_view text, LineStyle style) {
-    switch (style) {
-    case StyleChart: return drawChartLine(writer, text);
-    case StyleDes: writeRun(writer, text, 1, 15, Red); return writeRun(writer, text, 16, Rest, LightBlue);
-    case StyleOne: {
-        int split = splitPosition(text);
-        writeRun(writer, text, 1, split, White);
-        return writeRun(writer, text, split + 1, Rest, DarkGrey);
-    }
-    case StyleDis: writeRun(writer, text, 1, 44, Green); return writeRun(writer, text, 45, Rest, Red);
-    default:
-        // A plain colour; the code goes to the console as it is.
-        return writeRun(writer, text, 1, Rest, style);
+    char32_t first = text.empty() ? U'\0' : static_cast<unsigned char>(text.front());
+    StyleRuns runs = styleRuns(style, first, style == StyleOne ? splitPosition(text) : 0);
+    std::int64_t from = 1;
+    for (int run = 0; run < runs.count; ++run) {
+        writeRun(writer, text, from, runs.runs[run].last, runs.runs[run].colour);
+        from = runs.runs[run].last == ToTheEnd ? ToTheEnd : runs.runs[run].last + 1;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "document/LineIndex.hpp"
 
+#include "document/PlainLines.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -55,7 +57,7 @@ std::optional<FileFailure> LineIndex::readPiece() {
     if (result.failure) return result.failure;
     bool ctrlZ = false;
     std::string_view bytes = beforeCtrlZ(std::string_view(buffer.data(), result.count), ctrlZ);
-    splitter.feed(bytes, [this](const FoundLine& line) { return take(line); });
+    scan(bytes);
     if (result.count == 0 || ctrlZ) {
         splitter.finish([this](const FoundLine& line) { return take(line); });
         ended = true;
@@ -63,10 +65,33 @@ std::optional<FileFailure> LineIndex::readPiece() {
     return std::nullopt;
 }
 
+// The plain lines are counted in bulk, and every other line, or a line that
+// is due a checkpoint, is taken one by one.
+void LineIndex::scan(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (!checkpointNext && splitter.atLineStart()) {
+            const Checkpoint& last = checkpoints.back();
+            std::int64_t linesLeft = BlockLines - 1 - (lines - last.line);
+            std::uint64_t bytesLeft = last.offset + BlockBytes - std::min(splitter.offset(), last.offset + BlockBytes);
+            PlainRun run = countPlainLines(bytes, carriageReturnBreaks, linesLeft, bytesLeft, LongLine);
+            if (run.lines > 0) {
+                lines += run.lines;
+                rules.passedText();
+                splitter.passOver(run.bytes);
+                bytes.remove_prefix(run.bytes);
+            }
+        }
+        bytes.remove_prefix(splitter.feed(bytes, [this](const FoundLine& line) {
+            take(line);
+            return false;
+        }));
+    }
+}
+
 // One line of the text, by the marker rules: a mark noted, a stored line
 // counted, and a checkpoint where one is due.
 bool LineIndex::take(const FoundLine& line) {
-    MarkerRules before = rules;
+    // A stored line changes no style: the styles before it are those after.
     MarkerRules::Outcome outcome = rules.take(line.prefix, line.length);
     if (outcome.marker && outcome.marker->action == MarkerAction::Mark) {
         ++allMarks;
@@ -79,13 +104,9 @@ bool LineIndex::take(const FoundLine& line) {
                line.start - checkpoints.back().offset >= BlockBytes;
     // A long line stands alone in its block, so that finding the lines of a
     // block never reads one.
-    if (due || isLong) recordCheckpoint(line, before);
+    if (due || isLong) checkpoints.push_back({line.start, lines, rules.current(), rules.saved()});
     checkpointNext = isLong;
     return true;
-}
-
-void LineIndex::recordCheckpoint(const FoundLine& line, const MarkerRules& before) {
-    checkpoints.push_back({line.start, lines, before.current(), before.saved()});
 }
 
 std::optional<LineLocation> LineIndex::locate(std::int64_t line) {

@@ -70,8 +70,8 @@ private:
         std::uint64_t lastUse = 0;
     };
 
+    void scan(std::string_view bytes);
     bool take(const FoundLine& line);
-    void recordCheckpoint(const FoundLine& line, const MarkerRules& before);
     std::optional<FileFailure> readPiece();
     Block& blockOf(std::size_t checkpoint);
     std::optional<FileFailure> fill(Block& block, std::size_t checkpoint);

@@ -2,6 +2,7 @@
 
 #include "codepage/Cp437.hpp"
 #include "codepage/Utf8.hpp"
+#include "document/PlainLines.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +14,27 @@ namespace {
 // large as `cat` makes.
 constexpr std::size_t LineRead = 8 * 1024;
 
+bool isAscii(const char* from, const char* last) {
+    std::uint64_t highBits = 0;
+    for (; last - from >= 8; from += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        highBits |= word;
+    }
+    for (; from != last; ++from) highBits |= static_cast<unsigned char>(*from);
+    return (highBits & 0x8080808080808080ull) == 0;
+}
+
 }  // namespace
+
+// Where the line stops within [from, last): at its break, at a Ctrl-Z, or at `last`.
+const char* LineReader::lineStop(const char* from, const char* last) const {
+    auto length = static_cast<std::size_t>(last - from);
+    auto* stop = static_cast<const char*>(std::memchr(from, lineBreak, length));
+    if (stop) length = static_cast<std::size_t>(stop - from);
+    if (auto* endOfText = static_cast<const char*>(std::memchr(from, EndOfText, length))) return endOfText;
+    return stop ? stop : last;
+}
 
 std::array<char, 128 * 1024>& readBuffer() {
     static std::array<char, 128 * 1024> buffer;
@@ -42,7 +63,13 @@ bool LineReader::fill() {
 // Passes over `count` bytes of the line, counting the editor's line breaks in them.
 void LineReader::take(std::size_t count) {
     const char* from = buffer.data() + begin;
-    nextEditorLine += std::count(from, from + count, otherBreak);
+    const char* last = from + count;
+    // The other break is rare: memchr passes over the bytes between them fast.
+    while (auto* found =
+               static_cast<const char*>(std::memchr(from, otherBreak, static_cast<std::size_t>(last - from)))) {
+        ++nextEditorLine;
+        from = found + 1;
+    }
     length += count;
     begin += count;
 }
@@ -55,11 +82,8 @@ void LineReader::readLine(LineText& line) {
         std::size_t room = LineText::Capacity - line.length;
         const char* from = buffer.data() + begin;
         const char* last = from + std::min(room, end - begin);
-        char breakByte = lineBreak;
-        const char* stop = std::find_if(from, last, [breakByte](char c) { return c == breakByte || c == EndOfText; });
-        unsigned char highBits = 0;
-        for (const char* c = from; c != stop; ++c) highBits |= static_cast<unsigned char>(*c);
-        nonAsciiKept = nonAsciiKept || (highBits & 0x80) != 0;
+        const char* stop = lineStop(from, last);
+        nonAsciiKept = nonAsciiKept || !isAscii(from, stop);
         std::copy(from, stop, line.bytes.data() + line.length);
         line.length += static_cast<std::uint8_t>(stop - from);
         take(static_cast<std::size_t>(stop - from));
@@ -73,10 +97,8 @@ void LineReader::skipRestOfLine() {
     while (fill()) {
         const char* from = buffer.data() + begin;
         std::size_t left = end - begin;
-        auto* breakAt = static_cast<const char*>(std::memchr(from, lineBreak, left));
-        std::size_t searched = breakAt ? static_cast<std::size_t>(breakAt - from) : left;
-        if (auto* endOfText = static_cast<const char*>(std::memchr(from, EndOfText, searched))) breakAt = endOfText;
-        if (breakAt) {
+        const char* breakAt = lineStop(from, from + left);
+        if (breakAt != from + left) {
             skipping = false;
             take(static_cast<std::size_t>(breakAt - from));
             return endLine(breakAt);
@@ -96,6 +118,34 @@ void LineReader::endLine(const char* breakAt) {
     ++nextEditorLine;
     carriageReturnSeen = carriageReturnSeen || *breakAt == CarriageReturn;
     if (lineBreak == char(CarriageReturn) && fill() && buffer[begin] == char(LineFeed)) ++begin;
+}
+
+std::int64_t LineReader::skipLines() {
+    std::int64_t lines = 0;
+    bool carriageReturnLast = false;
+    bool lineBegun = false;  // bytes of a line passed, its break not yet
+    skipping = true;
+    while (fill() && buffer[begin] != EndOfText) {
+        const char* from = buffer.data() + begin;
+        auto* endOfText = static_cast<const char*>(std::memchr(from, EndOfText, end - begin));
+        std::string_view piece(from, endOfText ? static_cast<std::size_t>(endOfText - from) : end - begin);
+        // An LF right after a CR belongs to the CR's break in the PC's reading.
+        bool feedTaken = lineBreak == char(CarriageReturn) && carriageReturnLast && piece.front() == char(LineFeed);
+        BreakCount breaks = countBreaks(piece, carriageReturnLast);
+        bool pcReading = lineBreak == char(CarriageReturn);
+        lines += pcReading ? breaks.carriageReturns : breaks.lineFeeds;
+        nextEditorLine += breaks.carriageReturns + breaks.lineFeeds - (pcReading ? breaks.pairs : 0);
+        std::size_t lastBreak = piece.rfind(lineBreak);
+        if (lastBreak == std::string_view::npos) {
+            lineBegun = lineBegun || piece.size() > (feedTaken ? 1u : 0u);
+        } else {
+            std::string_view after = piece.substr(lastBreak + 1);
+            lineBegun = after.size() > (pcReading && after.starts_with(char(LineFeed)) ? 1u : 0u);
+        }
+        begin += piece.size();
+    }
+    skipping = false;
+    return lines + (lineBegun ? 1 : 0);
 }
 
 std::uint64_t LineReader::countRest() {
@@ -157,6 +207,19 @@ void Utf8Check::check(std::string_view bytes) {
         beyondAscii = true;
     }
     while (!bytes.empty() && !decided()) {
+        // Plain ASCII, eight bytes at a time, up to a Ctrl-Z.
+        std::size_t ascii = 0;
+        while (ascii + 8 <= bytes.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + ascii, sizeof word);
+            constexpr std::uint64_t ones = 0x0101010101010101ull;
+            std::uint64_t ctrlZ = word ^ (ones * EndOfText);
+            bool hasCtrlZ = ((ctrlZ - ones) & ~ctrlZ & (ones * 0x80)) != 0;
+            if ((word & ones * 0x80) != 0 || hasCtrlZ) break;
+            ascii += 8;
+        }
+        bytes.remove_prefix(ascii);
+        if (bytes.empty()) return;
         if (bytes.front() == EndOfText) {
             ended = true;
             return;

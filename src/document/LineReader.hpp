@@ -46,6 +46,11 @@ public:
     void readLine(LineText& line);
     /// Counts the bytes left, after the text ended at a Ctrl-Z.
     std::uint64_t countRest();
+    /// Passes over the lines left to the end of the text, in large reads, and
+    /// counts them as `readLine` would read them one by one.
+    std::int64_t skipLines();
+    /// The line the next one read begins on, as editors count lines.
+    std::int64_t nextLine() const { return nextEditorLine; }
 
     const std::optional<FileFailure>& failure() const { return failed; }
     /// The line the last one read begins on, as editors count lines (an LF,
@@ -61,6 +66,7 @@ public:
 private:
     bool fill();
     void take(std::size_t count);
+    const char* lineStop(const char* from, const char* last) const;
     void skipRestOfLine();
     void endLine(const char* breakAt);
 

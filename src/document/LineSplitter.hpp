@@ -31,6 +31,14 @@ public:
 
     /// Offset of the next byte to feed.
     std::uint64_t offset() const { return position; }
+    /// Whether the next byte fed begins a line.
+    bool atLineStart() const { return lineLength == 0 && prefixLength == 0 && !lineFeedMayFollow; }
+    /// Passes over `count` bytes of whole lines, counted elsewhere: the next
+    /// byte after them begins a line.
+    void passOver(std::size_t count) {
+        position += count;
+        lineStart = position;
+    }
 
     /// Feeds the bytes that follow those fed before, calling `found` for each
     /// line that ends in them. `found` returns false to stop at once: then

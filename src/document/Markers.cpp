@@ -41,7 +41,7 @@ const Marker* findMarker(std::string_view line) {
     return nullptr;
 }
 
-MarkerRules::Outcome MarkerRules::take(std::string_view line, std::uint64_t length) {
+MarkerRules::Outcome MarkerRules::takeMarkerOrEmpty(std::string_view line, std::uint64_t length) {
     if (length == 0 && afterMarker) return {LineFate::SkippedEmpty};
     if (!isMarkerLine(line)) {
         afterMarker = false;

@@ -59,13 +59,26 @@ public:
 
     /// Takes the next line of the text (as read: `line` may be its beginning
     /// only, when `length`, its length in bytes, is longer).
-    Outcome take(std::string_view line, std::uint64_t length);
+    Outcome take(std::string_view line, std::uint64_t length) {
+        // Most lines are text: a quick way past them.
+        if (length > 0 && line.front() != '~') {
+            afterMarker = false;
+            return {LineFate::Stored};
+        }
+        return takeMarkerOrEmpty(line, length);
+    }
+
+    /// Lines of text were passed over, told of elsewhere: an empty line after
+    /// them is stored.
+    void passedText() { afterMarker = false; }
 
     LineStyle current() const { return currentStyle; }
     /// What the end markers bring back.
     LineStyle saved() const { return savedStyle; }
 
 private:
+    Outcome takeMarkerOrEmpty(std::string_view line, std::uint64_t length);
+
     LineStyle currentStyle;
     LineStyle savedStyle;
     /// The line before was a marker line, or an empty line skipped after one.

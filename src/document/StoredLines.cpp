@@ -2,6 +2,7 @@
 
 #include "document/LineSplitter.hpp"
 #include "document/Markers.hpp"
+#include "document/PlainLines.hpp"
 
 #include <array>
 #include <cstring>
@@ -24,6 +25,22 @@ public:
             if (!hidden) begin();
         }
         if (begun) receiver.lineBytes(bytes);
+    }
+
+    // Many plain lines at once, where the receiver takes them.
+    std::size_t passPlainLines(std::string_view bytes, bool carriageReturnBreaks) {
+        if (!receiver.takesPlainLines()) return 0;
+        PlainRun run = countPlainLines(bytes, carriageReturnBreaks, INT64_MAX, bytes.size(), SIZE_MAX);
+        if (run.lines == 0) return 0;
+        receiver.plainLines(bytes.substr(0, run.bytes), lines + 1, run.lines, rules.current());
+        lines += run.lines;
+        rules.passedText();
+        return run.bytes;
+    }
+
+    // The bytes fed end inside a line that was begun.
+    void feedEnds() {
+        if (begun) receiver.lineGoesOn();
     }
 
     bool found(const FoundLine& line) {
@@ -55,17 +72,31 @@ std::optional<FileFailure> readStoredLines(TextSource& text, const Reading& read
     static std::array<char, 128 * 1024> buffer;
     LineSplitter splitter(!reading.unixLineEnds, start);
     Follower follower(reading, receiver);
-    auto found = [&](const FoundLine& line) { return follower.found(line); };
+    // Plain lines in bulk, each other line one at a time.
+    auto oneLine = [&](const FoundLine& line) {
+        follower.found(line);
+        return false;
+    };
     auto piece = [&](std::string_view bytes) { follower.piece(bytes); };
+    bool carriageReturnBreaks = !reading.unixLineEnds;
     for (;;) {
         bool kept = text.regular() || splitter.offset() < text.position();
         ReadResult result = kept ? text.readAt(splitter.offset(), buffer) : text.readOn(buffer);
         if (result.failure) return result.failure;
         std::string_view bytes(buffer.data(), result.count);
         std::size_t ctrlZ = bytes.find(EndOfText);
-        splitter.feed(bytes.substr(0, ctrlZ), found, piece);
+        for (std::string_view rest = bytes.substr(0, ctrlZ); !rest.empty();) {
+            if (splitter.atLineStart()) {
+                std::size_t plain = follower.passPlainLines(rest, carriageReturnBreaks);
+                splitter.passOver(plain);
+                rest.remove_prefix(plain);
+            }
+            rest.remove_prefix(splitter.feed(rest, oneLine, piece));
+        }
         if (result.count == 0 || ctrlZ != std::string_view::npos) break;
+        follower.feedEnds();
     }
+    auto found = [&](const FoundLine& line) { return follower.found(line); };
     splitter.finish(found);
     return std::nullopt;
 }

@@ -15,11 +15,27 @@ class StoredLineReceiver {
 public:
     /// Stored line `line` (from 1) begins, in `style`.
     virtual void lineBegins(std::int64_t line, LineStyle style) = 0;
-    /// The next bytes of the line that began last.
+    /// The next bytes of the line that began last. They stay where they are
+    /// until `lineGoesOn` or `lineEnds`, which follow them while the bytes
+    /// read last are still there.
     virtual void lineBytes(std::string_view piece) = 0;
+    /// The bytes read so far end inside the line: what was given of it must
+    /// be kept, if it is wanted, for the next bytes will be read over them.
+    virtual void lineGoesOn() {}
     virtual void lineEnds() = 0;
     /// A mark, holding the number of the stored line that comes after it.
     virtual void mark(std::int64_t line) = 0;
+    /// Whether `plainLines` may stand for many lines at once.
+    virtual bool takesPlainLines() const { return false; }
+    /// The next `count` stored lines, from number `first` on, each beginning
+    /// with neither "~" nor its break, all in `style`: `bytes` as they stand
+    /// in the text, each line with its break.
+    virtual void plainLines(std::string_view bytes, std::int64_t first, std::int64_t count, LineStyle style) {
+        (void)bytes;
+        (void)first;
+        (void)count;
+        (void)style;
+    }
 
 protected:
     ~StoredLineReceiver() = default;

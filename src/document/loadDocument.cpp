@@ -78,7 +78,7 @@ private:
         MarkerRules before = rules;
         MarkerRules::Outcome outcome = rules.take(slot.view(), slot.length);
         if (outcome.marker && outcome.marker->action == MarkerAction::Mark) recordMark();
-        tell(slot, outcome, before, false);
+        tell(slot, outcome, before);
         if (outcome.fate != LineFate::Stored) {
             slot = LineText{};
             return;
@@ -95,26 +95,19 @@ private:
 
     // The lines the program never reads, and the bytes after a Ctrl-Z.
     void tellTheRest() {
-        LineText unread;
-        while (!reader.failure() && !reader.textEnded()) {
-            reader.readLine(unread);
-            MarkerRules before = rules;
-            MarkerRules::Outcome outcome = rules.take(unread.view(), unread.length);
-            if (outcome.marker && outcome.marker->action == MarkerAction::Mark) ++marksSeen;
-            tell(unread, outcome, before, true);
-        }
-        if (!reader.failure() && reader.endedAtCtrlZ()) {
-            observer->endedAtCtrlZ(reader.ctrlZLine(), reader.countRest());
-        }
+        std::int64_t firstUnread = reader.nextLine();
+        std::int64_t unread = reader.skipLines();
+        if (reader.failure()) return;
+        if (unread > 0) observer->unreadLines(firstUnread, unread);
+        if (reader.endedAtCtrlZ()) observer->endedAtCtrlZ(reader.ctrlZLine(), reader.countRest());
     }
 
-    void tell(const LineText& line, MarkerRules::Outcome outcome, const MarkerRules& before, bool pastCapacity) {
+    void tell(const LineText& line, MarkerRules::Outcome outcome, const MarkerRules& before) {
         if (!observer) return;
         if (!byteOrderMarkTold && raw.byteOrderMark()) observer->byteOrderMark(utf8);
         byteOrderMarkTold = true;
-        observer->line({reader.editorLine(), reader.lineLength(), line, outcome.fate, outcome.marker, pastCapacity,
-                        document.endIndex, before.current(), rules.current(), before.saved(), rules.saved(),
-                        marksSeen});
+        observer->line({reader.editorLine(), reader.lineLength(), line, outcome.fate, outcome.marker, document.endIndex,
+                        before.current(), rules.current(), before.saved(), rules.saved(), marksSeen});
     }
 
     FirstBytes raw;

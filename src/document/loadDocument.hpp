@@ -33,14 +33,15 @@ public:
         const LineText& text;   // as kept: its first 80 bytes
         LineFate fate;
         const Marker* marker;  // for LineFate::Marker
-        /// After the 499th stored line: never read by the PC program.
-        bool pastCapacity;
-        int slot;  // the slot a stored line takes
+        int slot;              // the slot a stored line takes
         LineStyle styleBefore, styleAfter;
         LineStyle savedBefore, savedAfter;  // the style the end markers bring back
         int markCount;                      // after the line, the tenth and later marks counted
     };
     virtual void line(const LineEvent& event) = 0;
+    /// The `count` lines from `fileLine` on, after the last slot is taken:
+    /// never read by the PC program, and only counted.
+    virtual void unreadLines(std::int64_t fileLine, std::int64_t count) = 0;
     /// The text ended at a Ctrl-Z on `fileLine`, with `bytesAfter` bytes of the
     /// file after it.
     virtual void endedAtCtrlZ(std::int64_t fileLine, std::uint64_t bytesAfter) = 0;

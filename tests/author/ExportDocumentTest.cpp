@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -147,6 +150,45 @@ TEST(ExportNamedDocument, HtmlLinksEveryMarkThatAKeyReaches) {
     EXPECT_NE(page.find("<div class=\"line\"><a id=\"mark-2\"></a></div>"), std::string::npos) << page;
     EXPECT_NE(page.find("<nav><a href=\"#mark-1\">Mark 1</a><a href=\"#mark-2\">Mark 2</a></nav>"), std::string::npos)
         << page;
+}
+
+// Long runs of plain lines go out the quick way; the rows must be those
+// each line makes on its own. The ANSI writer takes every line one by one:
+// without its colours, its rows are the text's.
+std::string withoutColours(std::string ansi) {
+    for (std::size_t at; (at = ansi.find('\x1b')) != std::string::npos;) ansi.erase(at, ansi.find('m', at) + 1 - at);
+    return ansi;
+}
+
+// The lines the viewer finds in `bytes`.
+std::int64_t viewedLines(const std::string& bytes) {
+    TempDirectory directory;
+    directory.write("notes", bytes);
+    NamedDocument document;
+    EXPECT_FALSE(document.open((directory.path() + "/notes").c_str(), false));
+    EXPECT_FALSE(document.readOn([] { return false; }, [] { return true; }));
+    return document.lines().knownLines();
+}
+
+TEST(ExportNamedDocument, PlainLinesInBulkMakeTheRowsEachLineMakes) {
+    std::mt19937 random(80);
+    const std::vector<std::string> pieces = {"word ", "line", "    ", " ", "x",          std::string(70, 'y'),
+                                             "\t",    "\x01", "~",    "",  "caf\xc3\xa9"};
+    for (const char* lineBreak : {"\n", "\r\n"}) {
+        std::string text = "~F7~" + std::string(lineBreak);
+        for (int line = 0; line < 400; ++line) {
+            if (line % 97 == 50) text += std::string("~MARK~") + lineBreak;
+            for (int piece = static_cast<int>(random() % 4); piece > 0; --piece) {
+                // Mostly plain ASCII, so that runs of plain lines form.
+                text += pieces[random() % 8 == 0 ? random() % pieces.size() : random() % 6];
+            }
+            text += lineBreak;
+        }
+        SCOPED_TRACE(lineBreak[0] == '\n' ? "LF" : "CR LF");
+        std::string rows = exportedNamed(text, ExportFormat::Text);
+        EXPECT_EQ(rows, withoutColours(exportedNamed(text, ExportFormat::Ansi)));
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), viewedLines(text));
+    }
 }
 
 }  // namespace

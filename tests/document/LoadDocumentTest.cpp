@@ -1,4 +1,5 @@
 #include "document/loadDocument.hpp"
+#include "document/LineReader.hpp"
 
 #include "support/DocumentChecks.hpp"
 #include "support/TempDirectory.hpp"
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -280,3 +282,57 @@ TEST(LoadDocument, TheSampleIsReadAsThePcReadIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a reader passes over from line `readFirst` on: the lines, then the
+// next editor line and where the text ended.
+struct Passed {
+    std::int64_t lines = 0;
+    std::int64_t nextLine = 0;
+    bool endedAtCtrlZ = false;
+    bool operator==(const Passed&) const = default;
+};
+
+Passed passLines(std::string_view text, bool unixLineEnds, std::size_t chunk, int readFirst, bool skip) {
+    StringSource source(text, chunk);
+    LineReader reader(source, unixLineEnds);
+    LineText line;
+    Passed passed;
+    for (; passed.lines < readFirst && !reader.textEnded(); ++passed.lines) reader.readLine(line);
+    if (skip) passed.lines += reader.skipLines();
+    for (; !reader.textEnded(); ++passed.lines) reader.readLine(line);
+    passed.nextLine = reader.nextLine();
+    passed.endedAtCtrlZ = reader.endedAtCtrlZ();
+    return passed;
+}
+
+}  // namespace
+
+// Counting the lines no one reads must count them as reading them would:
+// every mix of breaks, a Ctrl-Z, and reads that cut the text anywhere.
+TEST(LineReader, SkipsLinesAsItWouldReadThem) {
+    std::mt19937 random(1995);
+    std::vector<std::string> texts = {"",       "a",      "\r\n",
+                                      "\r",     "\n",     "\r\n\n",
+                                      "\r\r\n", "a\r\nb", "a\r\n\x1a b\r\n",
+                                      "\n\r",   "x\x1a",  std::string(300, 'a') + "\r\n" + std::string(200, '\n')};
+    for (int i = 0; i < 300; ++i) {
+        std::string text;
+        for (int length = static_cast<int>(random() % 100); length > 0; --length)
+            text += "ab\r\n\r\n\x1a"[random() % 7];
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        for (bool unixLineEnds : {false, true}) {
+            for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{70}, SIZE_MAX}) {
+                for (int readFirst : {0, 1, 2}) {
+                    SCOPED_TRACE(::testing::PrintToString(text) + (unixLineEnds ? " unix" : " pc") + " chunk " +
+                                 std::to_string(chunk) + " after " + std::to_string(readFirst));
+                    EXPECT_EQ(passLines(text, unixLineEnds, chunk, readFirst, true),
+                              passLines(text, unixLineEnds, chunk, readFirst, false));
+                }
+            }
+        }
+    }
+}
