@@ -1,12 +1,18 @@
-// Velor beside `less -R` on the same colour document, in an 80x25 pseudo-
-// terminal with TERM=xterm-256color: the bytes each sends for the first
-// screen and for each key, the time from start to a complete first screen,
-// the CPU each key costs, peak memory, and CPU and wake-ups while idle.
-// The two run alternately, five times; the figures are medians, and each
-// ratio is the median of the ratios of one Velor run to the less run after it.
-// Start time and peak memory vary most from run to run (where the loader
-// places the libraries decides how many of their pages are mapped), so they
-// are measured over more starts, alternating too.
+// Velor beside `less -R` on the same colour document, in pseudo-terminals
+// of 80x25 and 200x60 with TERM=xterm-256color, for both of Velor's views:
+// the PC program (no FILE) and the view of a named document (velor FILE).
+// For each: the bytes sent for the first screen and for each key (Down,
+// Up, PgDn, PgUp, End, Home), the CPU each key costs, the time from start to
+// a complete first screen, peak memory, and CPU and wake-ups while idle.
+// The programs run alternately, five times; the figures are medians, and
+// each ratio is the median of the ratios of one Velor run to the less run
+// after it. Start time and peak memory vary most from run to run (where the
+// loader places the libraries decides how many of their pages are mapped),
+// so they are measured over more starts, alternating too.
+//
+// The PC program keeps its 80x25 screen in any larger window, and pages by
+// 24 lines where less pages by the window's height less one: at 200x60 its
+// figures are for less work, and shown for what they are.
 //
 // The document: 499 lines of plain colours, five charts and descriptions,
 // written for Velor and, with the same colours as SGR codes, for less.
@@ -45,7 +51,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string statusLine(statusText);
 constexpr int Lines = 499;
-constexpr int CpuKeys = 100;
+constexpr int CpuRounds = 20;
 constexpr int Starts = 21;
 
 // One stored line of the document and the colour of each of its characters.
@@ -141,17 +147,23 @@ void writeDocuments(const fs::path& dat, const fs::path& ansi) {
     }
 }
 
+// A window's size, and the rows a program's page takes in it.
+struct Window {
+    int rows;
+    int columns;
+};
+
 // A snapshot of the screen, for the floor.
 struct Snapshot {
     std::vector<std::vector<ScreenCell>> rows;
 
     std::size_t parkBytes;  // "ESC [ row ; column H"
 
-    explicit Snapshot(const PtySession& session)
+    Snapshot(const PtySession& session, Window window)
         : parkBytes(4 + std::to_string(session.cursorRow()).size() + std::to_string(session.cursorColumn()).size()) {
-        for (int row = 1; row <= 25; ++row) {
+        for (int row = 1; row <= window.rows; ++row) {
             std::vector<ScreenCell> cells;
-            for (int column = 1; column <= 80; ++column) cells.push_back(session.cell(column, row));
+            for (int column = 1; column <= window.columns; ++column) cells.push_back(session.cell(column, row));
             rows.push_back(cells);
         }
     }
@@ -182,7 +194,7 @@ std::size_t utf8Length(const std::u32string& text) {
 std::size_t rowFloor(const std::vector<ScreenCell>& before, const std::vector<ScreenCell>& after) {
     int first = -1;
     int last = -1;
-    for (int i = 0; i < 80; ++i) {
+    for (int i = 0; i < static_cast<int>(after.size()); ++i) {
         if (!sameCell(before[i], after[i])) {
             if (first < 0) first = i;
             last = i;
@@ -205,15 +217,16 @@ std::size_t rowFloor(const std::vector<ScreenCell>& before, const std::vector<Sc
     return bytes;
 }
 
-std::size_t floorBytes(const Snapshot& before, const Snapshot& after) {
+// `pageRows` rows of text scroll; the rows below them do not.
+std::size_t floorBytes(const Snapshot& before, const Snapshot& after, int pageRows) {
     // The best scroll of the page rows, then the rows still different.
     int bestShift = 0;
     int bestMatches = -1;
-    for (int shift = -23; shift <= 23; ++shift) {
+    for (int shift = 1 - pageRows; shift < pageRows; ++shift) {
         int matches = 0;
-        for (int row = 0; row < 24; ++row) {
+        for (int row = 0; row < pageRows; ++row) {
             int from = row + shift;
-            if (from >= 0 && from < 24 && sameRow(before.rows[from], after.rows[row])) ++matches;
+            if (from >= 0 && from < pageRows && sameRow(before.rows[from], after.rows[row])) ++matches;
         }
         if (matches > bestMatches || (matches == bestMatches && shift == 0)) {
             bestMatches = matches;
@@ -221,12 +234,12 @@ std::size_t floorBytes(const Snapshot& before, const Snapshot& after) {
         }
     }
     std::size_t bytes = bestShift == 0 ? 0 : 3 + static_cast<std::size_t>(std::abs(bestShift));
-    std::vector<ScreenCell> empty(80);
-    for (int row = 0; row < 25; ++row) {
+    std::vector<ScreenCell> empty(after.rows.front().size());
+    for (int row = 0; row < static_cast<int>(after.rows.size()); ++row) {
         int from = row + bestShift;
-        bool moved = row < 24 && from >= 0 && from < 24;
+        bool moved = row < pageRows && from >= 0 && from < pageRows;
         const std::vector<ScreenCell>& was =
-            moved ? before.rows[from] : (row < 24 && bestShift != 0 ? empty : before.rows[row]);
+            moved ? before.rows[from] : (row < pageRows && bestShift != 0 ? empty : before.rows[row]);
         bytes += rowFloor(was, after.rows[row]);
     }
     return bytes > 0 ? bytes + after.parkBytes : 0;
@@ -236,16 +249,40 @@ struct Program {
     const char* name;
     std::string path;
     std::vector<std::string> arguments;
-    std::function<bool(const PtySession&)> firstScreenDone;
+    /// The rows a page takes in `window`: the page keys move by as many.
+    std::function<int(Window)> pageRows;
+    /// Whether the first screen is complete.
+    std::function<bool(const PtySession&, Window)> firstScreenDone;
+    /// 1 where the last page ends with an empty row.
+    int endsWithAnEmptyRow;
 };
+
+// A key and where it puts the page: the stored line (from 1) on row 1.
+struct Key {
+    const char* name;
+    const char* bytes;
+    std::function<int(int pageRows)> topLine;
+};
+
+// Each key after the one before it. Velor's last page ends with one empty
+// row, as the PC's did; less's ends with the last line: End puts the page
+// one line further down in Velor, which the key's line allows for.
+const Key keys[] = {
+    {"Down", "\x1bOB", [](int) { return 2; }},
+    {"Up", "\x1bOA", [](int) { return 1; }},
+    {"PgDn", "\x1b[6~", [](int page) { return 1 + page; }},
+    {"PgUp", "\x1b[5~", [](int) { return 1; }},
+    {"End", "\x1bOF", [](int page) { return Lines + 1 - page; }},
+    {"Home", "\x1bOH", [](int) { return 1; }},
+};
+constexpr int EndKey = 4;
+constexpr int KeyCount = sizeof keys / sizeof keys[0];
 
 struct RunFigures {
     double startMilliseconds = 0;
-    double firstScreen = 0, firstFloor = 0;
-    double down = 0, downFloor = 0, up = 0, upFloor = 0;
-    double pageDown = 0, pageDownFloor = 0, pageUp = 0, pageUpFloor = 0;
-    double cpuMicrosecondsPerKey = 0;
     double peakKiB = 0;
+    double firstScreen = 0, firstFloor = 0;
+    double keyBytes[KeyCount] = {}, keyFloor[KeyCount] = {}, keyCpu[KeyCount] = {};
     double idleCpuMilliseconds = 0, idleWakeUps = 0;
 };
 
@@ -274,52 +311,56 @@ double peakKiB(pid_t pid) {
     return 0;
 }
 
-// Sends `keys`, waits until row 1 shows `expected` and the output stops.
-std::pair<std::size_t, std::size_t> keyBytes(PtySession& session, const char* keys, const std::string& expected) {
-    Snapshot before(session);
-    std::size_t start = session.output().size();
-    session.send(keys);
-    session.waitForRow(1, expected);
-    session.settle(std::chrono::milliseconds(100));
-    return {session.output().size() - start, floorBytes(before, Snapshot(session))};
-}
-
-RunFigures runOnce(const Program& program, const fs::path& folder, const std::vector<std::string>& firstColumn) {
+PtyOptions optionsFor(const Program& program, const fs::path& folder, Window window) {
     PtyOptions options;
     options.directory = folder.string();
     options.arguments = program.arguments;
+    options.rows = window.rows;
+    options.columns = window.columns;
     options.environment = {"LESS=", "LESSHISTFILE=-", "LESSOPEN=", "LESSCLOSE=", "LESSKEYIN="};
-    RunFigures figures;
-    PtySession session(program.path, options);
-    session.waitUntil([&] { return program.firstScreenDone(session); });
-    session.settle(std::chrono::milliseconds(100));
-    figures.firstScreen = static_cast<double>(session.output().size());
-    PtyOptions blankOptions;
-    Snapshot empty(session);
-    for (auto& row : empty.rows) row.assign(80, ScreenCell{});
-    figures.firstFloor = static_cast<double>(floorBytes(empty, Snapshot(session)));
+    return options;
+}
 
-    auto [down, downFloor] = keyBytes(session, "\x1bOB", firstColumn[1]);
-    auto [up, upFloor] = keyBytes(session, "\x1bOA", firstColumn[0]);
-    auto [pageDown, pageDownFloor] = keyBytes(session, "\x1b[6~", firstColumn[24]);
-    auto [pageUp, pageUpFloor] = keyBytes(session, "\x1b[5~", firstColumn[0]);
-    figures.down = static_cast<double>(down);
-    figures.downFloor = static_cast<double>(downFloor);
-    figures.up = static_cast<double>(up);
-    figures.upFloor = static_cast<double>(upFloor);
-    figures.pageDown = static_cast<double>(pageDown);
-    figures.pageDownFloor = static_cast<double>(pageDownFloor);
-    figures.pageUp = static_cast<double>(pageUp);
-    figures.pageUpFloor = static_cast<double>(pageUpFloor);
-
-    long long cpuBefore = cpuNanoseconds(session.processId());
-    for (int key = 1; key <= CpuKeys; ++key) {
-        session.send("\x1bOB");
-        session.waitForRow(1, firstColumn[key]);
+// Sends the key and waits until row 1 shows its line and the output stops.
+void press(PtySession& session, const Program& program, const Key& key, int pageRows,
+           const std::vector<std::string>& firstColumn, std::chrono::milliseconds quiet) {
+    session.send(key.bytes);
+    int top = key.topLine(pageRows) + (&key == &keys[EndKey] ? program.endsWithAnEmptyRow : 0);
+    if (!session.waitForRow(1, firstColumn[top - 1])) {
+        std::fprintf(stderr, "after %s, row 1 is not line %d:\n%s", key.name, top, session.dump().c_str());
+        std::exit(1);
     }
-    session.settle(std::chrono::milliseconds(50));
-    figures.cpuMicrosecondsPerKey =
-        static_cast<double>(cpuNanoseconds(session.processId()) - cpuBefore) / 1000.0 / CpuKeys;
+    session.settle(quiet);
+}
+
+RunFigures runOnce(const Program& program, const fs::path& folder, Window window,
+                   const std::vector<std::string>& firstColumn) {
+    RunFigures figures;
+    PtySession session(program.path, optionsFor(program, folder, window));
+    session.waitUntil([&] { return program.firstScreenDone(session, window); });
+    session.settle(std::chrono::milliseconds(100));
+    int pageRows = program.pageRows(window);
+    figures.firstScreen = static_cast<double>(session.output().size());
+    Snapshot empty(session, window);
+    for (auto& row : empty.rows) row.assign(row.size(), ScreenCell{});
+    figures.firstFloor = static_cast<double>(floorBytes(empty, Snapshot(session, window), pageRows));
+
+    for (int key = 0; key < KeyCount; ++key) {
+        Snapshot before(session, window);
+        std::size_t start = session.output().size();
+        press(session, program, keys[key], pageRows, firstColumn, std::chrono::milliseconds(100));
+        figures.keyBytes[key] = static_cast<double>(session.output().size() - start);
+        figures.keyFloor[key] = static_cast<double>(floorBytes(before, Snapshot(session, window), pageRows));
+    }
+    // The keys in their pairs, each pair leaving the page where it began.
+    for (int round = 0; round < CpuRounds; ++round) {
+        for (int key = 0; key < KeyCount; ++key) {
+            long long before = cpuNanoseconds(session.processId());
+            press(session, program, keys[key], pageRows, firstColumn, std::chrono::milliseconds(20));
+            figures.keyCpu[key] += static_cast<double>(cpuNanoseconds(session.processId()) - before) / 1000.0;
+        }
+    }
+    for (double& cpu : figures.keyCpu) cpu /= CpuRounds;
 
     long long idleCpu = cpuNanoseconds(session.processId());
     long long idleWakes = wakeUps(session.processId());
@@ -330,13 +371,10 @@ RunFigures runOnce(const Program& program, const fs::path& folder, const std::ve
 }
 
 // One start: the time to a complete first screen, and the peak memory then.
-void startOnce(const Program& program, const fs::path& folder, RunFigures& figures) {
-    PtyOptions options;
-    options.directory = folder.string();
-    options.arguments = program.arguments;
+void startOnce(const Program& program, const fs::path& folder, Window window, RunFigures& figures) {
     auto started = Clock::now();
-    PtySession session(program.path, options);
-    session.waitUntil([&] { return program.firstScreenDone(session); });
+    PtySession session(program.path, optionsFor(program, folder, window));
+    session.waitUntil([&] { return program.firstScreenDone(session, window); });
     figures.startMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     session.settle(std::chrono::milliseconds(50));
     figures.peakKiB = peakKiB(session.processId());
@@ -366,6 +404,82 @@ std::vector<std::string> rowStarts(const fs::path& ansi) {
     return starts;
 }
 
+// One figure of the table: a member of RunFigures, or an element of one of
+// its arrays, and its floor where it has one.
+struct Figure {
+    std::string name;
+    std::function<double(const RunFigures&)> value;
+    std::function<double(const RunFigures&)> floor;
+    bool ofStarts = false;
+    bool idle = false;
+};
+
+std::vector<Figure> figureList() {
+    std::vector<Figure> list;
+    list.push_back({"bytes of the first screen", [](const RunFigures& r) { return r.firstScreen; },
+                    [](const RunFigures& r) { return r.firstFloor; }});
+    for (int key = 0; key < KeyCount; ++key) {
+        list.push_back({std::string("bytes per ") + keys[key].name,
+                        [key](const RunFigures& r) { return r.keyBytes[key]; },
+                        [key](const RunFigures& r) { return r.keyFloor[key]; }});
+    }
+    for (int key = 0; key < KeyCount; ++key) {
+        list.push_back({std::string("CPU per ") + keys[key].name + " (us)",
+                        [key](const RunFigures& r) { return r.keyCpu[key]; },
+                        {}});
+    }
+    list.push_back({"start to first screen (ms)", [](const RunFigures& r) { return r.startMilliseconds; }, {}, true});
+    list.push_back({"peak RSS (VmHWM, KiB)", [](const RunFigures& r) { return r.peakKiB; }, {}, true});
+    list.push_back(
+        {"idle CPU over 2 s (ms)", [](const RunFigures& r) { return r.idleCpuMilliseconds; }, {}, false, true});
+    list.push_back({"idle wake-ups over 2 s", [](const RunFigures& r) { return r.idleWakeUps; }, {}, false, true});
+    return list;
+}
+
+// Runs `velor` and `less` alternately in `window` and prints the table.
+void compare(const Program& velor, const Program& less, const fs::path& folder, Window window, int runs,
+             const std::vector<std::string>& firstColumn) {
+    std::vector<RunFigures> velorRuns, lessRuns;
+    for (int run = 0; run < runs; ++run) {
+        velorRuns.push_back(runOnce(velor, folder, window, firstColumn));
+        lessRuns.push_back(runOnce(less, folder, window, firstColumn));
+    }
+    std::vector<RunFigures> velorStarts(Starts), lessStarts(Starts);
+    for (int start = 0; start < Starts; ++start) {
+        startOnce(velor, folder, window, velorStarts[start]);
+        startOnce(less, folder, window, lessStarts[start]);
+    }
+    std::printf("\n%s beside less -R, %dx%d: page of %d rows beside %d\n", velor.name, window.columns, window.rows,
+                velor.pageRows(window), less.pageRows(window));
+    std::printf("%-30s %10s %10s %12s %10s %12s  %s\n", "figure", "velor", "less -R", "velor/less", "floor",
+                "velor/floor", "target met");
+    for (const Figure& figure : figureList()) {
+        const std::vector<RunFigures>& velorSet = figure.ofStarts ? velorStarts : velorRuns;
+        const std::vector<RunFigures>& lessSet = figure.ofStarts ? lessStarts : lessRuns;
+        std::vector<double> ours, theirs, ratios, floors;
+        for (std::size_t run = 0; run < velorSet.size(); ++run) {
+            double mine = figure.value(velorSet[run]);
+            double lessValue = figure.value(lessSet[run]);
+            ours.push_back(mine);
+            theirs.push_back(lessValue);
+            ratios.push_back(lessValue > 0 ? mine / lessValue : (mine > 0 ? 99 : 1));
+            if (figure.floor) floors.push_back(figure.floor(velorSet[run]));
+        }
+        double ratio = median(ratios);
+        bool met = figure.idle ? median(ours) == 0 : ratio <= 1.0;
+        if (figure.floor) {
+            double floor = median(floors);
+            double overFloor = floor > 0 ? median(ours) / floor : 1;
+            std::printf("%-30s %10.0f %10.0f %12.2f %10.0f %12.2f  %s\n", figure.name.c_str(), median(ours),
+                        median(theirs), ratio, floor, overFloor, met ? "yes" : "NO");
+        } else {
+            std::printf("%-30s %10.1f %10.1f %12.2f %10s %12s  %s\n", figure.name.c_str(), median(ours), median(theirs),
+                        ratio, "", "", met ? "yes" : "NO");
+        }
+    }
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -386,72 +500,27 @@ int main(int argc, char** argv) {
     writeDocuments(folder / "zun1995.dat", folder / "document.ans");
     std::vector<std::string> firstColumn = rowStarts(folder / "document.ans");
 
-    Program velor{"velor", VELOR_PROGRAM, {}, [](const PtySession& s) { return s.row(25) == statusLine; }};
-    std::string lineTwentyFour = firstColumn[23];
-    Program less{"less -R", "/usr/bin/less", {"-R", "document.ans"}, [lineTwentyFour](const PtySession& s) {
-                     return s.row(24) == lineTwentyFour && !s.row(25).empty();
-                 }};
+    auto textRowsDone = [firstColumn](const PtySession& s, Window window) {
+        int lastPageRow = window.rows - 1;
+        return s.row(lastPageRow) == firstColumn[lastPageRow - 1] && !s.row(window.rows).empty();
+    };
+    Program pcProgram{
+        "velor (the PC program)",
+        VELOR_PROGRAM,
+        {},
+        [](Window) { return 24; },
+        [firstColumn](const PtySession& s, Window) { return s.row(24) == firstColumn[23] && s.row(25) == statusLine; },
+        1};
+    Program namedView{"velor zun1995.dat", VELOR_PROGRAM,
+                      {"zun1995.dat"},     [](Window window) { return window.rows - 1; },
+                      textRowsDone,        1};
+    Program less{
+        "less -R", "/usr/bin/less", {"-R", "document.ans"}, [](Window window) { return window.rows - 1; }, textRowsDone,
+        0};
 
-    std::vector<RunFigures> velorRuns;
-    std::vector<RunFigures> lessRuns;
-    for (int run = 0; run < runs; ++run) {
-        velorRuns.push_back(runOnce(velor, folder, firstColumn));
-        lessRuns.push_back(runOnce(less, folder, firstColumn));
-    }
-    std::vector<RunFigures> velorStarts(Starts);
-    std::vector<RunFigures> lessStarts(Starts);
-    for (int start = 0; start < Starts; ++start) {
-        startOnce(velor, folder, velorStarts[start]);
-        startOnce(less, folder, lessStarts[start]);
+    std::printf("%d alternating runs (%d for start and memory), medians; TERM=xterm-256color\n", runs, Starts);
+    for (Window window : {Window{25, 80}, Window{60, 200}}) {
+        for (const Program* velor : {&pcProgram, &namedView}) compare(*velor, less, folder, window, runs, firstColumn);
     }
     fs::remove_all(folder);
-
-    struct Figure {
-        const char* name;
-        double RunFigures::*value;
-        double RunFigures::*floor;
-    };
-    const Figure figures[] = {
-        {"bytes of the first screen", &RunFigures::firstScreen, &RunFigures::firstFloor},
-        {"bytes per Down (one-row scroll)", &RunFigures::down, &RunFigures::downFloor},
-        {"bytes per Up", &RunFigures::up, &RunFigures::upFloor},
-        {"bytes per PgDn", &RunFigures::pageDown, &RunFigures::pageDownFloor},
-        {"bytes per PgUp", &RunFigures::pageUp, &RunFigures::pageUpFloor},
-        {"start to first screen (ms)", &RunFigures::startMilliseconds, nullptr},
-        {"CPU per Down key (us)", &RunFigures::cpuMicrosecondsPerKey, nullptr},
-        {"peak RSS (VmHWM, KiB)", &RunFigures::peakKiB, nullptr},
-        {"idle CPU over 2 s (ms)", &RunFigures::idleCpuMilliseconds, nullptr},
-        {"idle wake-ups over 2 s", &RunFigures::idleWakeUps, nullptr},
-    };
-    std::printf("%d alternating runs (%d for start and memory), medians; TERM=xterm-256color, 80x25\n\n", runs, Starts);
-    std::printf("%-34s %10s %10s %12s %10s %12s  %s\n", "figure", "velor", "less -R", "velor/less", "floor",
-                "velor/floor", "target met");
-    for (const Figure& figure : figures) {
-        bool ofStarts = figure.value == &RunFigures::startMilliseconds || figure.value == &RunFigures::peakKiB;
-        const std::vector<RunFigures>& velorSet = ofStarts ? velorStarts : velorRuns;
-        const std::vector<RunFigures>& lessSet = ofStarts ? lessStarts : lessRuns;
-        std::vector<double> ours, theirs, ratios, floors;
-        for (std::size_t run = 0; run < velorSet.size(); ++run) {
-            ours.push_back(velorSet[run].*figure.value);
-            theirs.push_back(lessSet[run].*figure.value);
-            double lessValue = lessSet[run].*figure.value;
-            ratios.push_back(lessValue > 0 ? velorSet[run].*figure.value / lessValue
-                                           : (velorSet[run].*figure.value > 0 ? 99 : 1));
-            if (figure.floor) floors.push_back(velorSet[run].*figure.floor);
-        }
-        double ratio = median(ratios);
-        bool met = ratio <= 1.0;
-        if (figure.floor) {
-            double floor = median(floors);
-            double overFloor = median(ours) / floor;
-            met = met && overFloor <= 1.15;
-            std::printf("%-34s %10.0f %10.0f %12.2f %10.0f %12.2f  %s\n", figure.name, median(ours), median(theirs),
-                        ratio, floor, overFloor, met ? "yes" : "NO");
-        } else {
-            bool idle = figure.value == &RunFigures::idleCpuMilliseconds || figure.value == &RunFigures::idleWakeUps;
-            if (idle) met = median(ours) == 0;
-            std::printf("%-34s %10.1f %10.1f %12.2f %10s %12s  %s\n", figure.name, median(ours), median(theirs), ratio,
-                        "", "", met ? "yes" : "NO");
-        }
-    }
 }

@@ -17,6 +17,7 @@ std::array<char, 64 * 1024>& lookBuffer() {
 }  // namespace
 
 std::optional<FileFailure> NamedDocument::open(const char* path, bool standardInput) {
+    bufferedCount = 0;
     if (std::optional<FileFailure> failure = text.open(path, standardInput)) return failure;
     TextInspector inspector;
     bool whole = false;
@@ -64,17 +65,28 @@ bool NamedDocument::lineBytes(std::int64_t line, std::size_t limit, std::string&
     if (!location) return false;
     style = location->style;
     char lineBreak = textKind.reading.unixLineEnds ? '\n' : '\r';
-    std::array<char, 64 * 1024>& buffer = lookBuffer();
     while (out.size() < limit) {
-        std::size_t wanted = std::min(buffer.size(), limit - out.size());
-        ReadResult result = text.readAt(location->offset + out.size(), std::span(buffer).first(wanted));
-        if (result.failure || result.count == 0) break;
-        std::string_view bytes(buffer.data(), result.count);
-        std::size_t end = bytes.find_first_of(std::string_view(&lineBreak, 1));
-        std::size_t ctrlZ = bytes.find(EndOfText);
-        end = std::min(end, ctrlZ);
+        std::string_view bytes = bytesAt(location->offset + out.size());
+        if (bytes.empty()) break;
+        bytes = bytes.substr(0, limit - out.size());
+        std::size_t end = std::min(bytes.find(lineBreak), bytes.find(EndOfText));
         out.append(bytes.substr(0, end));
         if (end != std::string_view::npos) break;
     }
     return true;
+}
+
+// A page's lines lie together in the file: one read brings the bytes of
+// many, and the lines after the first are taken from the buffer.
+std::string_view NamedDocument::bytesAt(std::uint64_t offset) {
+    std::array<char, 64 * 1024>& buffer = lookBuffer();
+    if (offset < bufferedFrom || offset >= bufferedFrom + bufferedCount) {
+        bufferedCount = 0;
+        ReadResult result = text.readAt(offset, buffer);
+        if (result.failure) return {};
+        bufferedFrom = offset;
+        bufferedCount = result.count;
+    }
+    auto skip = static_cast<std::size_t>(offset - bufferedFrom);
+    return {buffer.data() + skip, bufferedCount - skip};
 }

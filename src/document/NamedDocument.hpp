@@ -57,8 +57,12 @@ public:
 private:
     std::optional<FileFailure> lookAtStream(TextInspector& inspector, bool& whole);
     std::optional<FileFailure> lookAtFile(TextInspector& inspector, bool& whole);
+    std::string_view bytesAt(std::uint64_t offset);
 
     TextSource text;
     TextKind textKind;
     std::optional<LineIndex> index;
+    /// The bytes of the file the look buffer holds, from offset `bufferedFrom`.
+    std::uint64_t bufferedFrom = 0;
+    std::size_t bufferedCount = 0;
 };

@@ -51,12 +51,8 @@ GlyphTable GlyphTable::narrow(const std::array<char, 128>& lineDrawing) {
     return table;
 }
 
-Glyph GlyphTable::operator[](char32_t character) const {
+Glyph GlyphTable::beyondAscii(char32_t character) const {
     if (character == 0) return utf8 ? glyphOf(" ") : narrowGlyphs[0];
-    if (character < 0x80 && !isControl(character)) {
-        char ascii = static_cast<char>(character);
-        return glyphOf({&ascii, 1});
-    }
     if (!utf8) {
         std::optional<std::uint8_t> byte = unicodeToCp437(character);
         return byte ? narrowGlyphs[*byte] : glyphOf("?");

@@ -29,13 +29,24 @@ public:
     /// stand-in where the set lacks it; any other character as "?".
     static GlyphTable narrow(const std::array<char, 128>& lineDrawing);
 
-    Glyph operator[](char32_t character) const;
+    Glyph operator[](char32_t character) const {
+        // Printable ASCII, most of every screen, is itself on every terminal.
+        if (character >= U' ' && character < 0x7F) {
+            Glyph glyph;
+            glyph.bytes[0] = static_cast<char>(character);
+            glyph.length = 1;
+            return glyph;
+        }
+        return beyondAscii(character);
+    }
     /// Whether `character` shows as a blank.
     bool blank(char32_t character) const { return character == U' ' || (character == 0 && utf8); }
     /// Whether characters beyond ASCII show as themselves (a UTF-8 terminal).
     bool showsUnicode() const { return utf8; }
 
 private:
+    Glyph beyondAscii(char32_t character) const;
+
     bool utf8 = false;
     /// By byte of code page 437, for a terminal without Unicode.
     std::array<Glyph, 256> narrowGlyphs{};

@@ -26,6 +26,12 @@
 // plan's fixed part can be off by up to a scroll set-up. Plans whose guesses
 // lie within that margin of the cheapest are too close to call: the painter
 // paints each on a copy of the terminal's state and keeps the shortest.
+//
+// A trial costs about as much CPU as painting: for a frame of a few rows
+// it is cheap, and the bytes it saves are a good part of the frame. A frame
+// guessed above TrialLimit (a new page, about a third of an 80x25 screen
+// or more) is painted once, the cheapest guess's way: there the margin is a
+// few per cent of the bytes, and a second painting would double the time.
 
 #include "terminal/PaintState.hpp"
 
@@ -35,6 +41,7 @@
 inline constexpr int MoveCost = 3;
 inline constexpr int ClearCost = 12;
 inline constexpr int ScrollCost = 16;
+inline constexpr int TrialLimit = 600;
 
 /// Whether a plan guessed at `cost` might yet beat one guessed at `cheapest`.
 inline bool tooCloseToCall(int cost, int cheapest) { return cost <= cheapest + cheapest / 5 + ScrollCost; }

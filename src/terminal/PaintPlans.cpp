@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -55,6 +57,16 @@ int costAfterScroll(const PaintContext& context, const CostGuess& guess, const P
     return cost;
 }
 
+Plan regionPlan(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, int top, int bottom,
+                int shift) {
+    Plan plan(Plan::Scroll, target.rows());
+    plan.top = top;
+    plan.bottom = bottom;
+    plan.shift = shift;
+    plan.cost = costAfterScroll(context, guess, target, plan);
+    return plan;
+}
+
 }  // namespace
 
 std::optional<Plan> scrollPlan(const PaintContext& context, const CostGuess& guess, const PaintTarget& target,
@@ -71,15 +83,18 @@ std::optional<Plan> scrollPlan(const PaintContext& context, const CostGuess& gue
     Shift best = bestShift(guess, top, bottom);
     if (best.shift == 0) return std::nullopt;
 
-    Plan plan(Plan::Scroll, target.rows());
-    plan.top = top;
-    plan.bottom = bottom;
-    plan.shift = best.shift;
-    plan.cost = costAfterScroll(context, guess, target, plan);
+    Plan plan = regionPlan(context, guess, target, top, bottom, best.shift);
+    // A row at the edge of the region that the scroll would only fill anew,
+    // such as a status row that changed, may cost less left where it is.
+    for (auto [narrowTop, narrowBottom] : {std::pair{top, bottom - 1}, std::pair{top + 1, bottom}}) {
+        if (narrowBottom - narrowTop < 2 || std::abs(best.shift) > narrowBottom - narrowTop) continue;
+        Plan narrower = regionPlan(context, guess, target, narrowTop, narrowBottom, best.shift);
+        if (narrower.cost < plan.cost) plan = std::move(narrower);
+    }
     for (int row = 1; row <= target.rows(); ++row) {
-        bool inRegion = row >= top && row <= bottom;
+        bool inRegion = row >= plan.top && row <= plan.bottom;
         int from = inRegion ? row + best.shift : row;
-        bool stays = from == row || (from >= top && from <= bottom);
+        bool stays = from == row || (from >= plan.top && from <= plan.bottom);
         plan.rowsInPlace[row] = from >= 1 && from <= target.rows() && stays && guess.same(from, row);
     }
     keepsMost = 2 * best.kept >= bottom - top + 1;

@@ -90,7 +90,72 @@ void PaintTarget::prepare(const CellGrid& screen) {
     }
 }
 
-const std::string& SequenceCache::filled(const std::string& pattern, int first, int second) const {
+namespace {
+
+// The fixed bytes of `pattern` between its parameters, where it has no other
+// work for terminfo's machine: literal bytes, "%%", one "%i" first, then
+// "%p1%d" and "%p2%d" in that order, and no padding.
+bool splitFixed(std::string_view pattern, int& increment, int& parameters, std::array<std::string, 3>& pieces) {
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+        if (pattern.substr(at).starts_with("$<")) return false;
+        if (pattern[at] != '%') {
+            pieces[parameters] += pattern[at];
+        } else if (pattern.substr(at).starts_with("%%")) {
+            pieces[parameters] += '%';
+            ++at;
+        } else if (pattern.substr(at).starts_with("%i") && parameters == 0 && increment == 0) {
+            increment = 1;
+            ++at;
+        } else if (parameters < 2 && pattern.substr(at).starts_with(parameters == 0 ? "%p1%d" : "%p2%d")) {
+            ++parameters;
+            at += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+const SequenceCache::FixedPieces& SequenceCache::piecesOf(const std::string& pattern) const {
+    for (FixedPieces& known : fixedPieces) {
+        if (known.pattern == &pattern) return known;
+        if (known.pattern == nullptr) {
+            known.pattern = &pattern;
+            known.fixed = splitFixed(pattern, known.increment, known.parameters, known.pieces);
+            return known;
+        }
+    }
+    static const FixedPieces none;
+    return none;
+}
+
+std::size_t SequenceCache::filledLength(const std::string& pattern, int first, int second) const {
+    const FixedPieces& fixed = piecesOf(pattern);
+    if (!fixed.fixed) return filled(pattern, first, second).size();
+    auto digits = [](int value) {
+        std::size_t count = value < 0 ? 2 : 1;
+        for (unsigned rest = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value); rest >= 10;
+             rest /= 10) {
+            ++count;
+        }
+        return count;
+    };
+    std::size_t length = fixed.pieces[0].size();
+    if (fixed.parameters >= 1) length += digits(first + fixed.increment) + fixed.pieces[1].size();
+    if (fixed.parameters == 2) length += digits(second + fixed.increment) + fixed.pieces[2].size();
+    return length;
+}
+
+std::string SequenceCache::filled(const std::string& pattern, int first, int second) const {
+    const FixedPieces& fixed = piecesOf(pattern);
+    if (fixed.fixed) {
+        std::string bytes = fixed.pieces[0];
+        if (fixed.parameters >= 1) bytes += std::to_string(first + fixed.increment) + fixed.pieces[1];
+        if (fixed.parameters == 2) bytes += std::to_string(second + fixed.increment) + fixed.pieces[2];
+        return bytes;
+    }
     auto key = reinterpret_cast<std::uintptr_t>(&pattern) * 0x9E3779B97F4A7C15ull +
                static_cast<std::uintptr_t>(first) * 0xC2B2AE3D27D4EB4Full + static_cast<std::uintptr_t>(second);
     std::size_t slot = (key ^ (key >> 29)) % sequences.size();

@@ -105,20 +105,34 @@ struct PaintTarget {
     int columns() const { return grid->columns(); }
 };
 
-/// Terminfo's patterns filled in, the last few kept: a frame sends few, and
-/// mostly those of the frame before.
+/// Terminfo's patterns filled in. A pattern that only puts its parameters,
+/// in order, between fixed bytes (as the cursor moves of most terminals do)
+/// is filled at once; any other is filled by terminfo's machine, and the
+/// last few kept: a frame sends few, and mostly those of the frame before.
 class SequenceCache {
 public:
     /// `pattern` filled with `first` and `second`.
-    const std::string& filled(const std::string& pattern, int first, int second = 0) const;
+    std::string filled(const std::string& pattern, int first, int second = 0) const;
+    /// Its length, without filling it where the pattern is fixed pieces.
+    std::size_t filledLength(const std::string& pattern, int first, int second = 0) const;
 
 private:
+    struct FixedPieces {
+        const std::string* pattern = nullptr;
+        bool fixed = false;
+        int increment = 0;   // 1 after "%i"
+        int parameters = 0;  // put in order: %p1%d, then %p2%d
+        std::array<std::string, 3> pieces;
+    };
+    const FixedPieces& piecesOf(const std::string& pattern) const;
+
     struct FilledSequence {
         const std::string* pattern = nullptr;
         int first = 0;
         int second = 0;
         std::string bytes;
     };
+    mutable std::array<FixedPieces, 8> fixedPieces;
     mutable std::array<FilledSequence, 256> sequences;
 };
 

@@ -102,10 +102,12 @@ void Painter::paintFrame(const CellGrid& screen, std::string& out) {
 }
 
 // Paints the plans too close to call on copies of what the terminal shows,
-// and keeps the shortest.
+// and keeps the shortest; a big frame, the cheapest guess only.
 void Painter::paintCheapest(std::vector<Plan>& plans, std::string& out) {
     auto byCost = [](const Plan& a, const Plan& b) { return a.cost < b.cost; };
-    int cheapest = std::min_element(plans.begin(), plans.end(), byCost)->cost;
+    auto cheapestPlan = std::min_element(plans.begin(), plans.end(), byCost);
+    int cheapest = cheapestPlan->cost;
+    if (cheapest > TrialLimit) return paintPlan(*cheapestPlan, out);
     std::erase_if(plans, [cheapest](const Plan& plan) { return !tooCloseToCall(plan.cost, cheapest); });
     if (plans.size() == 1) return paintPlan(plans.front(), out);
 

@@ -86,57 +86,92 @@ bool Stroke::canStepUp(int from, int steps) const {
     return true;
 }
 
-std::string Stroke::verticalMove(int row) const {
+// A move that fills in `pattern`; none where the terminal lacks it.
+Stroke::Move Stroke::filledMove(const std::string& pattern, int first, int second) const {
+    Move move;
+    move.pattern = &pattern;
+    move.first = first;
+    move.second = second;
+    move.length = context.sequences.filledLength(pattern, first, second);
+    return move;
+}
+
+// `step` sent `times` times; none where the terminal lacks it.
+Stroke::Move Stroke::steppedMove(const std::string& step, int times) {
+    Move move;
+    move.pattern = &step;
+    move.times = times;
+    move.length = step.size() * static_cast<std::size_t>(times);
+    return move;
+}
+
+void Stroke::write(const Move& move) {
+    if (move.prefix) out += *move.prefix;
+    if (move.times > 0) {
+        for (int i = 0; i < move.times; ++i) out += *move.pattern;
+    } else if (move.pattern) {
+        out += context.sequences.filled(*move.pattern, move.first, move.second);
+    }
+}
+
+// The shorter of two ways; a way the terminal lacks (length 0) never wins.
+Stroke::Move Stroke::shorter(const Move& best, const Move& candidate) {
+    bool better = candidate.length > 0 && (best.length == 0 || candidate.length < best.length);
+    return better ? candidate : best;
+}
+
+// The shortest way to `row`, in the cursor's column; none when none is needed.
+Stroke::Move Stroke::verticalMove(int row) const {
     const Pen& pen = state.pen;
     int steps = row - pen.row;
     if (steps == 0) return {};
-    std::string best = context.sequences.filled(terminal().rowAddress, row - 1);
+    Move best = filledMove(terminal().rowAddress, row - 1);
     // From the wrap-waiting last column only absolute moves are safe everywhere.
     if (pen.waitingToWrap) return best;
-    std::string stepped;
-    if (steps > 0 && !terminal().cursorDown.empty() && canStepDown(pen.row, steps)) {
-        stepped = repeated(terminal().cursorDown, steps);
-    } else if (steps < 0 && !terminal().cursorUp.empty() && canStepUp(pen.row, -steps)) {
-        stepped = repeated(terminal().cursorUp, -steps);
-    }
-    if (!stepped.empty() && (best.empty() || stepped.size() < best.size())) best = stepped;
+    if (steps > 0 && canStepDown(pen.row, steps)) return shorter(best, steppedMove(terminal().cursorDown, steps));
+    if (steps < 0 && canStepUp(pen.row, -steps)) return shorter(best, steppedMove(terminal().cursorUp, -steps));
     return best;
 }
 
-// The shortest way along a row, or "" when there is none (or none is needed).
-std::string Stroke::horizontalMove(int fromColumn, int column) const {
+// The shortest way along a row; none when there is none (or none is needed).
+Stroke::Move Stroke::horizontalMove(int fromColumn, int column) const {
     const TerminalDescription& t = terminal();
     if (fromColumn == column) return {};
-    std::string best = context.sequences.filled(t.columnAddress, column - 1);
-    auto consider = [&best](std::string candidate) {
-        if (!candidate.empty() && (best.empty() || candidate.size() < best.size())) best = std::move(candidate);
-    };
-    auto rightBy = [this, &t](int count) { return context.sequences.filled(t.cursorRight, count); };
+    Move best = filledMove(t.columnAddress, column - 1);
     bool waiting = state.pen.waitingToWrap;
-    if (column > fromColumn && !waiting) consider(rightBy(column - fromColumn));
+    if (column > fromColumn && !waiting) best = shorter(best, filledMove(t.cursorRight, column - fromColumn));
     if (column < fromColumn && fromColumn - column <= MaxSteps && !waiting) {
-        consider(repeated(t.cursorLeft, fromColumn - column));
+        best = shorter(best, steppedMove(t.cursorLeft, fromColumn - column));
     }
-    if (!t.carriageReturn.empty()) consider(column == 1 ? t.carriageReturn : t.carriageReturn + rightBy(column - 1));
+    if (!t.carriageReturn.empty()) {
+        Move back = column == 1 ? Move{} : filledMove(t.cursorRight, column - 1);
+        back.prefix = &t.carriageReturn;
+        // After the carriage return, a move right that the terminal lacks leaves the cursor in column 1.
+        if (column == 1 || back.length > 0) {
+            back.length += t.carriageReturn.size();
+            best = shorter(best, back);
+        }
+    }
     return best;
 }
 
-std::string Stroke::shortestMove(int row, int column) const {
+Stroke::Route Stroke::shortestMove(int row, int column) const {
     const Pen& pen = state.pen;
-    std::string relative;
+    Route relative;
     bool relativeFound = false;
     if (pen.row != 0 && pen.column != 0) {
-        std::string vertical = verticalMove(row);
-        std::string horizontal = horizontalMove(pen.column, column);
-        relativeFound = (row == pen.row || !vertical.empty()) && (column == pen.column || !horizontal.empty());
-        relative = vertical + horizontal;
-        if (relativeFound && relative.size() < ShortestAddress) return relative;
+        relative.vertical = verticalMove(row);
+        relative.horizontal = horizontalMove(pen.column, column);
+        relativeFound = (row == pen.row || relative.vertical.length > 0) &&
+                        (column == pen.column || relative.horizontal.length > 0);
+        if (relativeFound && relative.length() < ShortestAddress) return relative;
     }
-    std::string best = context.sequences.filled(terminal().cursorAddress, row - 1, column - 1);
-    if (row == 1 && column == 1 && !terminal().cursorHome.empty() && terminal().cursorHome.size() < best.size()) {
-        best = terminal().cursorHome;
+    Route best;
+    best.vertical = filledMove(terminal().cursorAddress, row - 1, column - 1);
+    if (row == 1 && column == 1 && !terminal().cursorHome.empty() && terminal().cursorHome.size() < best.length()) {
+        best.vertical = steppedMove(terminal().cursorHome, 1);
     }
-    return relativeFound && relative.size() < best.size() ? relative : best;
+    return relativeFound && relative.length() < best.length() ? relative : best;
 }
 
 // Anywhere on `row`: where the cursor's column, or column 1, is nearest.
@@ -144,7 +179,7 @@ void Stroke::moveToRow(int row) {
     const Pen& pen = state.pen;
     if (pen.row == row) return;
     bool columnKnown = pen.row != 0 && pen.column != 0;
-    if (columnKnown && shortestMove(row, pen.column).size() <= shortestMove(row, 1).size()) {
+    if (columnKnown && shortestMove(row, pen.column).length() <= shortestMove(row, 1).length()) {
         return moveTo(row, pen.column);
     }
     moveTo(row, 1);
@@ -157,9 +192,10 @@ void Stroke::moveTo(int row, int column) {
     if (!terminal().moveInAttributes && pen.lookKnown && (pen.look.bold || pen.look.blink || pen.look.reverse)) {
         attributesOff();
     }
-    std::string move = shortestMove(row, column);
-    if (rewriteGap(row, column, move.size())) return;
-    out += move;
+    Route route = shortestMove(row, column);
+    if (rewriteGap(row, column, route.length())) return;
+    write(route.vertical);
+    write(route.horizontal);
     pen.row = row;
     pen.column = column;
     pen.waitingToWrap = false;
@@ -264,7 +300,11 @@ void Stroke::put(int row, int column) {
         Glyph g = context.glyphs[cell.character];
         setLook(look, g.blank());
         if (!g.blank()) setLineDrawing(g.lineDrawing ? Toggle::On : Toggle::Off);
-        out += g.text();
+        if (g.length == 1) {
+            out.push_back(g.bytes[0]);
+        } else {
+            out += g.text();
+        }
     }
     forgetHalvesAround(row, column, width);
     for (int x = column; x < column + width; ++x) state.at(row, x) = appearanceAt(row, x);
@@ -327,7 +367,8 @@ int Stroke::erasableTail(int row) const {
 }
 
 // Draws the row's differing cells one by one, or those before its blank tail
-// and then erases the tail, whichever is shorter: the bytes of each depend on
+// and then erases the tail, whichever is shorter. The cells before the tail
+// are drawn the same either way; for the tail, the bytes of each depend on
 // where the pen stands, so both are painted and the longer rolled back.
 void Stroke::paintRow(int row) {
     int columns = target.columns();
@@ -350,14 +391,14 @@ void Stroke::paintRow(int row) {
         std::copy(snapshot.cells.begin(), snapshot.cells.end(), rowStart);
     };
 
+    putDifferences(row, 1, tail - 1);
     Snapshot before = take();
-    putDifferences(row, 1, columns);
+    putDifferences(row, tail, columns);
     std::string cellByCell = out.substr(before.outSize);
     Snapshot afterCells = take();
 
     out.resize(before.outSize);
     restore(before);
-    putDifferences(row, 1, tail - 1);
     eraseFrom(row, tail);
     if (out.size() - before.outSize <= cellByCell.size()) return;
 

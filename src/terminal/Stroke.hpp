@@ -39,9 +39,30 @@ private:
     void knowRegion();
     void moveTo(int row, int column);
     void moveToRow(int row);
-    std::string shortestMove(int row, int column) const;
-    std::string verticalMove(int row) const;
-    std::string horizontalMove(int fromColumn, int column) const;
+    /// One way to move the cursor, its length known before it is written:
+    /// `pattern` filled in, or sent `times` times, after `prefix`. Length 0:
+    /// no such way (the terminal lacks it), or none needed.
+    struct Move {
+        const std::string* prefix = nullptr;
+        const std::string* pattern = nullptr;
+        int first = 0;
+        int second = 0;
+        int times = 0;
+        std::size_t length = 0;
+    };
+    /// A move down or up, then one along the row; or a cursor address alone.
+    struct Route {
+        Move vertical;
+        Move horizontal;
+        std::size_t length() const { return vertical.length + horizontal.length; }
+    };
+    Move filledMove(const std::string& pattern, int first, int second = 0) const;
+    static Move steppedMove(const std::string& step, int times);
+    static Move shorter(const Move& best, const Move& candidate);
+    void write(const Move& move);
+    Route shortestMove(int row, int column) const;
+    Move verticalMove(int row) const;
+    Move horizontalMove(int fromColumn, int column) const;
     bool canStepDown(int from, int steps) const;
     bool canStepUp(int from, int steps) const;
     bool rewriteGap(int row, int column, std::size_t moveLength);
