@@ -214,7 +214,8 @@ void ExportWriter::addBlanks(const Cell& blank, std::uint64_t count) {
 }
 
 void ExportWriter::cell(const Cell& cell, std::u32string_view characters) {
-    if (isBlank(cell)) return addBlanks(cell, 1);
+    // A blank with a combining mark on it shows the mark.
+    if (isBlank(cell) && characters.size() <= 1) return addBlanks(cell, 1);
     writeBlanks();
     write(cell, characters);
 }

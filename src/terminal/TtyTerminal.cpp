@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -149,6 +151,8 @@ WindowSize TtyTerminal::windowSize() {
 }
 
 void TtyTerminal::show(const CellGrid& screen) {
+    // Handed back, the terminal is the shell's: nothing more is drawn.
+    if (handedBack) return;
     takeOver();
     lastShown = &screen;
     unsigned bells = screen.bells > bellsRung ? screen.bells - bellsRung : 0;
@@ -258,6 +262,9 @@ bool TtyTerminal::actOnSignals() {
     bool suspended = takeSuspendRequest();
     if (suspended) suspend();
     if (takeContinued()) {
+        // A break that came while Velor was stopped (kill sends TERM, then
+        // CONT) ends it without drawing again.
+        if (breakRequested()) return true;
         // Stopped from outside (SIGSTOP): whoever ran meanwhile may have
         // changed the terminal's modes and screen.
         takeResized();
@@ -282,9 +289,15 @@ void TtyTerminal::suspend() {
     tcsetattr(tty, TCSADRAIN, &originalModes);
     handleSuspend(false);
     raise(SIGTSTP);
-    // Continued: the shell may have changed the modes it hands over.
     handleSuspend(true);
     takeContinued();
+    // A break that came while Velor was stopped ends it as the shell has the
+    // terminal now: Velor, perhaps in the background by then, leaves it be.
+    if (breakRequested()) {
+        handedBack = true;
+        return;
+    }
+    // Continued: the shell may have changed the modes it hands over.
     takeResized();
     tcgetattr(tty, &originalModes);
     reenter();
@@ -309,7 +322,7 @@ void TtyTerminal::refit() {
 
 void TtyTerminal::discardKeys() {
     input.clear();
-    if (takenOver) tcflush(tty, TCIFLUSH);
+    if (takenOver && !handedBack) tcflush(tty, TCIFLUSH);
 }
 
 // Leaves the alternate screen; where the last screen is to stay, paints it
@@ -317,6 +330,10 @@ void TtyTerminal::discardKeys() {
 void TtyTerminal::handBack(bool leaveLastScreen) {
     if (!takenOver || handedBack) return;
     handedBack = true;
+    // Velor may be ending in the background (stopped from outside, then
+    // killed): the terminal is handed back all the same, not left stopped
+    // on "tty output".
+    signal(SIGTTOU, SIG_IGN);
     output.clear();
     painter.restoreNormal(output);
     if (!description.leaveFullScreen.empty()) {

@@ -138,6 +138,12 @@ TEST(ExportNamedDocument, TheViewsCharactersWholeLines) {
               wide + "\n" + longLine +
                   "\ntab     here\xe2\x97\x98"
                   "bell\xe2\x80\xa2\n");
+    // A combining mark on a blank shows, as on the screen.
+    EXPECT_EQ(exportedNamed("~F7~\na \xcc\x81"
+                            "b\n",
+                            ExportFormat::Text),
+              "a \xcc\x81"
+              "b\n");
     EXPECT_EQ(exportedNamed("~F14~\r\n\xc9\xcd\xbb\r\n", ExportFormat::Ansi),
               "\x1b[0;93;40m\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\x1b[0m\n");
 }

@@ -14,8 +14,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +125,70 @@ TEST(Stopping, EverySignalThatEndsVelorHandsTheTerminalBack) {
         c.send(velor);
         EXPECT_EQ(velor.waitForExit(), 128 + c.signal);
         EXPECT_EQ(velor.handBackProblems(), "");
+    }
+}
+
+// The state letter of process `pid` ("T" stopped, "Z" ended and not yet
+// reaped), or "" once it is gone.
+std::string processState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t after = line.rfind(')');
+    return after == std::string::npos || after + 2 >= line.size() ? "" : line.substr(after + 2, 1);
+}
+
+bool waitForState(pid_t pid, const std::function<bool(const std::string&)>& wanted) {
+    for (auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;) {
+        if (wanted(processState(pid))) return true;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return false;
+}
+
+// kill sends TERM, then CONT, to a stopped job: Velor ends without drawing
+// again, stopped from outside or by Ctrl+Z.
+TEST(Stopping, ABreakWhileStoppedEndsWithoutDrawing) {
+    TempDirectory folder;
+    folder.write("notes", numberedDocument(99));
+    {
+        SCOPED_TRACE("stopped from outside");
+        PtyOptions options = inFolder(folder);
+        options.arguments = {"notes"};
+        PtySession velor(VELOR_PROGRAM, options);
+        ASSERT_TRUE(velor.waitForRow(1, "line 1"));
+        velor.sendSignal(SIGSTOP);
+        ASSERT_TRUE(waitForState(velor.processId(), [](const std::string& state) { return state == "T"; }));
+        std::size_t shown = velor.output().size();
+        velor.sendSignal(SIGTERM);
+        velor.sendSignal(SIGCONT);
+        EXPECT_EQ(velor.waitForExit(), 255);
+        EXPECT_EQ(velor.output().find("line 1", shown), std::string::npos) << "drawn again";
+        EXPECT_EQ(velor.handBackProblems(), "");
+    }
+    {
+        // Ctrl+Z stops Velor only where a shell with job control runs it.
+        SCOPED_TRACE("Ctrl+Z");
+        PtyOptions options = inFolder(folder);
+        options.arguments = {"-c", std::string("set -m; '") + VELOR_PROGRAM + "' notes; echo stopped $?; sleep 10"};
+        PtySession shell("/bin/sh", options);
+        ASSERT_TRUE(shell.waitForRow(1, "line 1"));
+        std::ifstream children("/proc/" + std::to_string(shell.processId()) + "/task/" +
+                               std::to_string(shell.processId()) + "/children");
+        pid_t velor = 0;
+        children >> velor;
+        ASSERT_GT(velor, 0);
+        shell.send("\x1a");
+        ASSERT_TRUE(shell.waitUntil([&] { return shell.output().find("stopped 148") != std::string::npos; }));
+        ASSERT_EQ(processState(velor), "T");
+        EXPECT_EQ(shell.handBackProblems(), "");
+        std::size_t shown = shell.output().size();
+        kill(velor, SIGTERM);
+        kill(velor, SIGCONT);
+        EXPECT_TRUE(waitForState(velor, [](const std::string& state) { return state == "Z" || state.empty(); }))
+            << "Velor is " << processState(velor);
+        shell.settle(milliseconds(100));
+        EXPECT_EQ(shell.output().substr(shown), "") << "written after the break";
     }
 }
 
