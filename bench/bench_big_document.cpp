@@ -7,7 +7,7 @@
 //
 // One run of each: start to a complete first screen; End (the key to the
 // new page complete on the screen); Home after End; the fifth mark (Velor's
-// digit 5, less's "NNNg" to the same line); peak RSS after End; the CPU of
+// digit 5, less's "NNNg" to the same page); peak RSS after End; the CPU of
 // the whole run; and, apart, a search for a word that is not there. Beside
 // them, the tools for authors against the commands that only read the file:
 // --check beside `wc -l`, --export=text beside `cat`, and the search beside
@@ -44,6 +44,9 @@ constexpr int Rows = 25;
 constexpr int PageRows = Rows - 1;
 constexpr int Starts = 11;
 const char* const AbsentWord = "zyzzyva";
+// A mark's jump leaves the line after the mark just above the page: the
+// fifth mark's page begins with the second line after it.
+constexpr int FifthMarkTop = 4 * LinesBetweenMarks + 2;
 
 std::string lineText(int number) {
     // clang-format off
@@ -167,7 +170,7 @@ void runOnce(const Program& program, const fs::path& folder, RunFigures& figures
     session.settle(std::chrono::milliseconds(100));
     figures.peakKiBAfterEnd = peakKiB(session.processId());
     figures.homeAfterEnd = keyMilliseconds(session, program.homeKeys, program.firstRow);
-    figures.fifthMark = keyMilliseconds(session, program.fifthMarkKeys, lineText(4 * LinesBetweenMarks + 1));
+    figures.fifthMark = keyMilliseconds(session, program.fifthMarkKeys, lineText(FifthMarkTop));
     session.settle(std::chrono::milliseconds(100));
     figures.cpuMilliseconds = static_cast<double>(cpuNanoseconds(session.processId())) / 1e6;
 
@@ -221,7 +224,7 @@ int main(int argc, char** argv) {
                  {"-R", "big.dat"},
                  "\x1bOF",
                  "\x1bOH",
-                 std::to_string(fileLineOf(4 * LinesBetweenMarks + 1)) + "g",
+                 std::to_string(fileLineOf(FifthMarkTop)) + "g",
                  "~F7~",
                  0};
     std::vector<RunFigures> velorRuns(runs), lessRuns(runs);
@@ -260,7 +263,7 @@ int main(int argc, char** argv) {
     report("End", column(velorRuns, &RunFigures::end), column(lessRuns, &RunFigures::end), "ms", "less -R");
     report("Home after End", column(velorRuns, &RunFigures::homeAfterEnd), column(lessRuns, &RunFigures::homeAfterEnd),
            "ms", "less -R");
-    report("fifth mark (5 beside 4000007g)", column(velorRuns, &RunFigures::fifthMark),
+    report("fifth mark (5 beside 4000008g)", column(velorRuns, &RunFigures::fifthMark),
            column(lessRuns, &RunFigures::fifthMark), "ms", "less -R");
     report("peak RSS after End", column(velorRuns, &RunFigures::peakKiBAfterEnd),
            column(lessRuns, &RunFigures::peakKiBAfterEnd), "KiB", "less -R (target 1.5x)", 1.5);

@@ -174,8 +174,8 @@ any size, as a pager does.
 
 With no FILE, the document is zun1995.dat in the current folder (also under
 another letter case, such as ZUN1995.DAT); but when standard input is no
-terminal, the document comes from standard input, as with FILE "-". The
-keys always come from the terminal.
+terminal, the viewer's document comes from standard input, as with FILE "-".
+The keys always come from the terminal.
 
 Options:
       --check          report the traps in the document, one line each, as
@@ -223,6 +223,7 @@ Exit status:
   31   any other failure to read the document
   64   a command line Velor cannot follow
   65   FILE is no text document, and --force was not given
+  74   the output could not be written (--help, --version, --check, --export)
   255  Ctrl+C, or the signal TERM or HUP
 
 Report bugs to: velor@example.org

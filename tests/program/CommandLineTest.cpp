@@ -34,7 +34,7 @@ TEST(CommandLine, AnswersWithoutATerminal) {
     const Case cases[] = {
         {"--help", {"--help"}, 0, "Usage: velor [OPTION]... [FILE]\n", ""},
         {"--help wins over the rest", {"a", "--help", "b"}, 0, "Usage: velor [OPTION]... [FILE]\n", ""},
-        {"--version", {"--version"}, 0, "velor 1.1.0\nCopyright (c) 2026 The Velor team\nLicense MIT", ""},
+        {"--version", {"--version"}, 0, "velor 1.2.0\nCopyright (c) 2026 The Velor team\nLicense MIT", ""},
         {"an unknown option", {"--x"}, 64, "", "velor: unrecognized option '--x'\n" + tryHelp},
         {"an unknown short option", {"-x"}, 64, "", "velor: invalid option -- 'x'\n" + tryHelp},
         {"a second file", {"a.dat", "b.dat"}, 64, "", "velor: extra operand 'b.dat'\n" + tryHelp},
