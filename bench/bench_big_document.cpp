@@ -164,7 +164,7 @@ double keyMilliseconds(PtySession& session, const std::string& keys, const std::
 void runOnce(const Program& program, const fs::path& folder, RunFigures& figures) {
     PtySession session(program.path, options(folder, program.arguments));
     session.waitUntil([&] { return firstScreenDone(session); });
-    session.settle(std::chrono::milliseconds(100));
+    // At once: the lines not yet read are End's to read.
     figures.end =
         keyMilliseconds(session, program.endKeys, lineText(Lines - PageRows + 1 + program.endsWithAnEmptyRow));
     session.settle(std::chrono::milliseconds(100));

@@ -43,7 +43,7 @@ std::optional<FileFailure> NamedDocument::lookAtFile(TextInspector& inspector, b
 }
 
 // A stream is waited for until its first 4 KiB have come, or its end; then
-// what follows at once is taken too, up to a megabyte.
+// what follows at once is taken too, up to 64 KiB.
 std::optional<FileFailure> NamedDocument::lookAtStream(TextInspector& inspector, bool& whole) {
     std::array<char, 64 * 1024>& buffer = lookBuffer();
     while (!inspector.seenEnough()) {

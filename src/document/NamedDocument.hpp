@@ -22,7 +22,7 @@ public:
     NamedDocument& operator=(const NamedDocument&) = delete;
 
     /// Opens the file at `path`, or standard input, and looks at its first
-    /// bytes: the first megabyte of a file; of a stream, its first 4 KiB (or
+    /// bytes: the first 64 KiB of a file; of a stream, its first 4 KiB (or
     /// all of it, if it is shorter) and what follows them at once.
     std::optional<FileFailure> open(const char* path, bool standardInput);
 

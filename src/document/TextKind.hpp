@@ -22,16 +22,18 @@ struct TextKind {
 /// The bytes a byte-order mark takes.
 inline constexpr std::size_t ByteOrderMarkLength = 3;
 
-/// How much of a document decides whether it is text, and how to read it.
+/// How much of a document decides whether it is text, and how to read it:
+/// enough for any document written by hand to show its kind, and little
+/// enough that a big document's first screen comes as soon as a small one's.
 inline constexpr std::size_t TextCheckLength = 4 * 1024;
-inline constexpr std::size_t ReadingCheckLength = 1024 * 1024;
+inline constexpr std::size_t ReadingCheckLength = 64 * 1024;
 
 /// Looks at a document's first bytes, handed over in pieces.
 class TextInspector {
 public:
     /// The next bytes of the document.
     void look(std::string_view piece);
-    /// Enough has been seen: a megabyte, or the text's end at a Ctrl-Z.
+    /// Enough has been seen: 64 KiB, or the text's end at a Ctrl-Z.
     bool seenEnough() const { return seen >= ReadingCheckLength || utf8.endedAtCtrlZ(); }
     /// What the bytes seen say; `whole` when they are all the document has.
     TextKind kind(bool whole) const;
