@@ -20,6 +20,28 @@ constexpr std::array<const char*, 16> pcColourValues = {
 
 bool isBlank(const Cell& cell) { return cell.character == U' ' || cell.character == PcNul; }
 
+// A stored line of printable ASCII at the front of `bytes`: the bytes of its
+// text, and those it takes with its break; none (0) where the line there
+// is a marker line or an empty one, holds more than printable ASCII, or has
+// no whole break in `bytes` (after a CR, an LF may yet come). With
+// `copyTo`, the text is copied there on the way.
+struct AsciiLine {
+    std::size_t text = 0;
+    std::size_t whole = 0;
+};
+
+AsciiLine asciiLineAt(std::string_view bytes, char lineBreak, char* copyTo) {
+    if (bytes.empty() || bytes[0] == '~' || bytes[0] == lineBreak) return {};
+    std::size_t text = copyTo ? copyPrintable(bytes, copyTo) : printablePrefix(bytes);
+    if (text == bytes.size() || bytes[text] != lineBreak) return {};
+    std::size_t whole = text + 1;
+    if (lineBreak == '\r') {
+        if (whole == bytes.size()) return {};
+        if (bytes[whole] == '\n') ++whole;
+    }
+    return {text, whole};
+}
+
 void appendCharacters(std::string& out, std::u32string_view characters) {
     for (char32_t c : characters) appendUtf8(out, c == PcNul ? U' ' : c);
 }
@@ -61,33 +83,28 @@ private:
         out.append(text.data(), end);
         out += '\n';
     }
-    // The rows are the lines less their breaks and the blanks before them:
-    // copied sixteen bytes at a time up to each break, each row then cut
-    // back to its last character and ended with LF.
-    LinesWritten asciiLines(std::string_view lines, char lineBreak, const Cell&) override {
+    // The rows are the lines less their breaks and the blanks at their ends,
+    // copied 64 bytes at a time: the output, never longer than the lines,
+    // is written in place.
+    LinesWritten asciiLines(std::string_view lines, char lineBreak, const Cell&, std::int64_t most) override {
         std::size_t start = out.size();
-        out.resize(start + lines.size());  // no row is longer than its line
+        out.resize(start + lines.size());
         char* write = out.data() + start;
-        char* rowStart = write;
-        const char* read = lines.data();
-        const char* lineStart = read;
-        const char* end = read + lines.size();
-        std::int64_t rows = 0;
-        for (;;) {
-            std::size_t plain = copyPrintable(std::string_view(read, static_cast<std::size_t>(end - read)), write);
-            read += plain;
-            write += plain;
-            if (read == end || *read != lineBreak) break;
+        LinesWritten written;
+        while (written.rows < most) {
+            std::string_view rest = lines.substr(written.bytes);
+            AsciiLine line = asciiLineAt(rest, lineBreak, write);
+            if (line.whole == 0) break;
             // Read from the input: the bytes just written may still be on their way.
-            for (const char* last = read; last > lineStart && last[-1] == ' '; --last) --write;
+            std::size_t kept = line.text;
+            while (kept > 0 && rest[kept - 1] == ' ') --kept;
+            write += kept;
             *write++ = '\n';
-            read += lineBreak == '\r' && read + 1 < end && read[1] == '\n' ? 2 : 1;
-            rowStart = write;
-            lineStart = read;
-            ++rows;
+            written.bytes += line.whole;
+            ++written.rows;
         }
-        out.resize(static_cast<std::size_t>(rowStart - out.data()));
-        return {static_cast<std::size_t>(lineStart - lines.data()), rows};
+        out.resize(static_cast<std::size_t>(write - out.data()));
+        return written;
     }
 };
 
@@ -240,14 +257,15 @@ void ExportWriter::asciiRun(std::string_view text, const Cell& look) {
     addBlanks(blank, text.size() - last - 1);
 }
 
-ExportWriter::LinesWritten ExportWriter::asciiLines(std::string_view lines, char lineBreak, const Cell& look) {
+ExportWriter::LinesWritten ExportWriter::asciiLines(std::string_view lines, char lineBreak, const Cell& look,
+                                                    std::int64_t most) {
     LinesWritten written;
-    while (written.bytes < lines.size()) {
+    while (written.rows < most) {
         std::string_view rest = lines.substr(written.bytes);
-        std::size_t end = printablePrefix(rest);
-        if (end == rest.size() || rest[end] != lineBreak) break;
-        asciiRow(rest.substr(0, end), look);
-        written.bytes += end + (lineBreak == '\r' && rest.substr(end).starts_with("\r\n") ? 2 : 1);
+        AsciiLine line = asciiLineAt(rest, lineBreak, nullptr);
+        if (line.whole == 0) break;
+        asciiRow(rest.substr(0, line.text), look);
+        written.bytes += line.whole;
         ++written.rows;
     }
     return written;

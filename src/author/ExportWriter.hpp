@@ -42,10 +42,11 @@ public:
         std::size_t bytes = 0;
         std::int64_t rows = 0;
     };
-    /// Lines in one look, with no marks, each with its break (`lineBreak`,
-    /// and an LF right after a CR): a row each, as long as they hold only
-    /// printable ASCII. Stops before the first line that holds more.
-    virtual LinesWritten asciiLines(std::string_view lines, char lineBreak, const Cell& look);
+    /// At most `most` lines in one look, with no marks, each with its break
+    /// (`lineBreak`, and an LF right after a CR): a row each, as long as each
+    /// is a stored line (beginning with neither "~" nor its break) of
+    /// printable ASCII, whose break is whole in `lines`.
+    virtual LinesWritten asciiLines(std::string_view lines, char lineBreak, const Cell& look, std::int64_t most);
     /// After the last row: a row for the marks that lie after the last line,
     /// and the links to the first `marks` marks.
     virtual void endPage(const std::vector<int>& marksAfterTheEnd, int marks) {

@@ -110,37 +110,16 @@ public:
         pendingMarks.emplace_back(++marks, line);
     }
 
-    // A plain line of a plain colour with no mark on it is one run; every
-    // other line goes the way of all lines.
-    bool takesPlainLines() const override { return true; }
-    void plainLines(std::string_view bytes, std::int64_t first, std::int64_t count, LineStyle style) override {
-        Cell look{U' ', static_cast<std::uint8_t>(style & 15), 0, 0};
-        bool oneRun = style <= 15;
-        bool markWithin = !pendingMarks.empty() && pendingMarks.front().second + 1 < first + count;
-        for (std::int64_t line = first; line < first + count; ++line) {
-            if (oneRun && !markWithin) {
-                ExportWriter::LinesWritten written = writer.asciiLines(bytes, lineBreak, look);
-                bytes.remove_prefix(written.bytes);
-                line += written.rows;
-                if (line == first + count) break;
-            }
-            // Most lines are printable up to their break: one pass finds both.
-            std::size_t end = printablePrefix(bytes);
-            bool printable = end < bytes.size() && bytes[end] == lineBreak;
-            if (!printable) end = bytes.find(lineBreak, end);
-            std::string_view text = bytes.substr(0, end);
-            bytes.remove_prefix(end + 1);
-            if (lineBreak == '\r' && !bytes.empty() && bytes.front() == '\n') bytes.remove_prefix(1);
-            bool marked = !pendingMarks.empty() && pendingMarks.front().second + 1 <= line;
-            if (oneRun && !marked && printable) {
-                writer.asciiRow(text, look);
-            } else {
-                lineBegins(line, style);
-                lineBytes(text);
-                lineEnds();
-            }
-        }
+    // Plain lines of a plain colour, with no mark before them, go out as
+    // whole rows of one run; every other line goes the way of all lines.
+    PlainRun takePlainLines(std::string_view bytes, std::int64_t first, LineStyle style) override {
+        if (style > 15) return {};
+        std::int64_t most = pendingMarks.empty() ? INT64_MAX : pendingMarks.front().second + 1 - first;
+        if (most <= 0) return {};
+        Cell look{U' ', static_cast<std::uint8_t>(style), 0, 0};
+        ExportWriter::LinesWritten written = writer.asciiLines(bytes, lineBreak, look, most);
         if (out.size() >= OutputPiece) flush();
+        return {written.bytes, written.rows};
     }
 
     /// The marks past the last line, and how many marks have links.

@@ -2,7 +2,6 @@
 
 #include "document/LineSplitter.hpp"
 #include "document/Markers.hpp"
-#include "document/PlainLines.hpp"
 
 #include <array>
 #include <cstring>
@@ -28,11 +27,9 @@ public:
     }
 
     // Many plain lines at once, where the receiver takes them.
-    std::size_t passPlainLines(std::string_view bytes, bool carriageReturnBreaks) {
-        if (!receiver.takesPlainLines()) return 0;
-        PlainRun run = countPlainLines(bytes, carriageReturnBreaks, INT64_MAX, bytes.size(), SIZE_MAX);
+    std::size_t passPlainLines(std::string_view bytes) {
+        PlainRun run = receiver.takePlainLines(bytes, lines + 1, rules.current());
         if (run.lines == 0) return 0;
-        receiver.plainLines(bytes.substr(0, run.bytes), lines + 1, run.lines, rules.current());
         lines += run.lines;
         rules.passedText();
         return run.bytes;
@@ -78,7 +75,6 @@ std::optional<FileFailure> readStoredLines(TextSource& text, const Reading& read
         return false;
     };
     auto piece = [&](std::string_view bytes) { follower.piece(bytes); };
-    bool carriageReturnBreaks = !reading.unixLineEnds;
     for (;;) {
         bool kept = text.regular() || splitter.offset() < text.position();
         ReadResult result = kept ? text.readAt(splitter.offset(), buffer) : text.readOn(buffer);
@@ -87,7 +83,7 @@ std::optional<FileFailure> readStoredLines(TextSource& text, const Reading& read
         std::size_t ctrlZ = bytes.find(EndOfText);
         for (std::string_view rest = bytes.substr(0, ctrlZ); !rest.empty();) {
             if (splitter.atLineStart()) {
-                std::size_t plain = follower.passPlainLines(rest, carriageReturnBreaks);
+                std::size_t plain = follower.passPlainLines(rest);
                 splitter.passOver(plain);
                 rest.remove_prefix(plain);
             }

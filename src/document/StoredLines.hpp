@@ -4,6 +4,7 @@
 // stored line handed over in pieces, so that a line of any length takes
 // little memory, with its style, and the marks where they stand.
 
+#include "document/PlainLines.hpp"
 #include "document/LineReader.hpp"
 #include "document/TextSource.hpp"
 
@@ -25,16 +26,17 @@ public:
     virtual void lineEnds() = 0;
     /// A mark, holding the number of the stored line that comes after it.
     virtual void mark(std::int64_t line) = 0;
-    /// Whether `plainLines` may stand for many lines at once.
-    virtual bool takesPlainLines() const { return false; }
-    /// The next `count` stored lines, from number `first` on, each beginning
-    /// with neither "~" nor its break, all in `style`: `bytes` as they stand
-    /// in the text, each line with its break.
-    virtual void plainLines(std::string_view bytes, std::int64_t first, std::int64_t count, LineStyle style) {
+    /// Where a line begins, the receiver may take many lines at once from
+    /// the front of `bytes`, as they stand in the text: whole lines with
+    /// their breaks (a CR's LF included, so a CR at the very end does not
+    /// end a whole line), each beginning with neither "~" nor its break, all
+    /// in `style`, the first numbered `first`. It tells how many it took and
+    /// the bytes they took; those it does not take are told one by one.
+    virtual PlainRun takePlainLines(std::string_view bytes, std::int64_t first, LineStyle style) {
         (void)bytes;
         (void)first;
-        (void)count;
         (void)style;
+        return {};
     }
 
 protected:
