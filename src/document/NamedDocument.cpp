@@ -1,6 +1,7 @@
 #include "document/NamedDocument.hpp"
 
 #include <array>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -42,18 +43,25 @@ std::optional<FileFailure> NamedDocument::lookAtFile(TextInspector& inspector, b
     return std::nullopt;
 }
 
-// A stream is waited for until its first 4 KiB have come, or its end; then
-// what follows at once is taken too, up to 64 KiB.
+// A stream is waited for until its first 4 KiB have come, its end, or
+// StreamPause after its first byte (a writer that sends a line now and then
+// is shown what it has sent); then what follows at once is taken too, up
+// to 64 KiB.
 std::optional<FileFailure> NamedDocument::lookAtStream(TextInspector& inspector, bool& whole) {
     std::array<char, 64 * 1024>& buffer = lookBuffer();
+    std::chrono::steady_clock::time_point firstByte;
     while (!inspector.seenEnough()) {
         bool begun = text.position() > 0;
+        auto waited = std::chrono::steady_clock::now() - firstByte;
+        int left =
+            StreamPause - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
         if (begun && text.position() >= TextCheckLength && !text.readyWithin(0)) break;
-        if (begun && !text.readyWithin(StreamPause)) break;
+        if (begun && (left <= 0 || !text.readyWithin(left))) break;
         ReadResult result = text.readOn(buffer);
         if (result.failure) return result.failure;
         whole = result.count == 0;
         if (whole) break;
+        if (!begun) firstByte = std::chrono::steady_clock::now();
         inspector.look(std::string_view(buffer.data(), result.count));
     }
     return std::nullopt;

@@ -11,12 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -190,6 +195,45 @@ TEST_F(LinuxViewTest, APipeOnStandardInputWithoutADash) {
     EXPECT_NE(velor.row(25).find("standard input"), std::string::npos) << velor.dump();
     velor.send("q");
     EXPECT_EQ(velor.waitForExit(), 0);
+}
+
+// A stream that sends a line now and then shows what it has sent at once
+// (it would take many seconds to fill 4 KiB). End on it reads on, saying
+// how far; Ctrl+C stops the read and leaves the view where it was, and
+// Velor goes on.
+TEST_F(LinuxViewTest, CtrlCStopsALongReadAndTheViewStays) {
+    std::string fifo = here.path() + "/slow";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    // The writer outlives its reader: its last line must not end the test.
+    auto previousPipeAction = signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        std::ofstream out(fifo);
+        out << "~F7~\n";
+        // A first screen at once, then a line now and then.
+        for (int line = 1; !done && out && line < 1000; ++line) {
+            out << "line " << line << "\n" << std::flush;
+            if (line > 100) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    PtyOptions options = inHere({"-"});
+    options.standardInput = fifo;
+    PtySession velor(VELOR_PROGRAM, options);
+    EXPECT_TRUE(velor.waitForRow(1, "line 1")) << velor.dump();
+    velor.send("G");
+    EXPECT_TRUE(velor.waitUntil([&] { return velor.row(25).find("reading: line") != std::string::npos; }))
+        << velor.dump();
+    velor.send("\x03");
+    EXPECT_TRUE(velor.waitUntil([&] { return velor.row(25).find("stopped reading at line") != std::string::npos; }))
+        << velor.dump();
+    EXPECT_EQ(velor.row(1), "line 1");
+    EXPECT_FALSE(velor.exited());
+    velor.send("q");
+    EXPECT_EQ(velor.waitForExit(), 0);
+    EXPECT_EQ(velor.handBackProblems(), "");
+    done = true;
+    writer.join();
+    signal(SIGPIPE, previousPipeAction);
 }
 
 // What looks like no text is refused before the terminal is touched, unless
