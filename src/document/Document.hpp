@@ -54,6 +54,6 @@ struct FixedDocument {
 using Document = FixedDocument<std::int16_t, 500>;
 
 /// The program's one document, filled once and only read afterwards. It
-/// lives outside the stack, and its memory is taken only as far as a
-/// document fills it.
+/// lives outside the stack, and its memory is taken only by a program that
+/// asks for it.
 Document& programDocument();
