@@ -38,23 +38,16 @@ Shift bestShift(const CostGuess& guess, int top, int bottom) {
     return best;
 }
 
-// What each row costs after the scroll: rows outside the region as they
-// stand, rows that moved from where they came from, and the rows that come
-// in as blanks.
-int costAfterScroll(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, const Plan& plan) {
-    int cost = ScrollCost;
-    for (int row = 1; row <= target.rows(); ++row) {
-        int from = row + plan.shift;
-        if (row < plan.top || row > plan.bottom) {
-            cost += guess.rowOver(row, row);
-        } else if (from >= plan.top && from <= plan.bottom) {
-            cost += guess.rowOver(row, from);
-        } else {
-            CellLook incoming = context.appearances.lookOf(target.cell(row, target.columns()));
-            cost += guess.rowOverBlanks(row, guess.erasedWith(incoming));
-        }
-    }
-    return cost;
+// What a row costs after a scroll of `shift` in the region `top` to
+// `bottom`: outside it as it stands, moved from where it came from, or, where
+// it comes in, over blanks.
+int rowAfterScroll(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, int row, int top,
+                   int bottom, int shift) {
+    int from = row + shift;
+    if (row < top || row > bottom) return guess.rowOver(row, row);
+    if (from >= top && from <= bottom) return guess.rowOver(row, from);
+    CellLook incoming = context.appearances.lookOf(target.cell(row, target.columns()));
+    return guess.rowOverBlanks(row, guess.erasedWith(incoming));
 }
 
 Plan regionPlan(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, int top, int bottom,
@@ -63,8 +56,30 @@ Plan regionPlan(const PaintContext& context, const CostGuess& guess, const Paint
     plan.top = top;
     plan.bottom = bottom;
     plan.shift = shift;
-    plan.cost = costAfterScroll(context, guess, target, plan);
+    plan.cost = ScrollCost;
+    for (int row = 1; row <= target.rows(); ++row) {
+        plan.cost += rowAfterScroll(context, guess, target, row, top, bottom, shift);
+    }
     return plan;
+}
+
+// The plan with its region one row narrower at `edge` (its top or bottom
+// row). Only two rows cost otherwise: the edge row, now left in place, and
+// the row that came from it, now coming in over blanks.
+Plan narrowed(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, const Plan& plan,
+              int edge) {
+    Plan narrower = plan;
+    if (edge == plan.top) {
+        ++narrower.top;
+    } else {
+        --narrower.bottom;
+    }
+    for (int row : {edge, edge - plan.shift}) {
+        if (row < 1 || row > target.rows()) continue;
+        narrower.cost += rowAfterScroll(context, guess, target, row, narrower.top, narrower.bottom, plan.shift) -
+                         rowAfterScroll(context, guess, target, row, plan.top, plan.bottom, plan.shift);
+    }
+    return narrower;
 }
 
 }  // namespace
@@ -83,12 +98,14 @@ std::optional<Plan> scrollPlan(const PaintContext& context, const CostGuess& gue
     Shift best = bestShift(guess, top, bottom);
     if (best.shift == 0) return std::nullopt;
 
-    Plan plan = regionPlan(context, guess, target, top, bottom, best.shift);
+    Plan whole = regionPlan(context, guess, target, top, bottom, best.shift);
+    Plan plan = whole;
     // A row at the edge of the region that the scroll would only fill anew,
     // such as a status row that changed, may cost less left where it is.
-    for (auto [narrowTop, narrowBottom] : {std::pair{top, bottom - 1}, std::pair{top + 1, bottom}}) {
-        if (narrowBottom - narrowTop < 2 || std::abs(best.shift) > narrowBottom - narrowTop) continue;
-        Plan narrower = regionPlan(context, guess, target, narrowTop, narrowBottom, best.shift);
+    bool narrowable = bottom - 1 - top >= 2 && std::abs(best.shift) <= bottom - 1 - top;
+    for (int edge : {bottom, top}) {
+        if (!narrowable) break;
+        Plan narrower = narrowed(context, guess, target, whole, edge);
         if (narrower.cost < plan.cost) plan = std::move(narrower);
     }
     for (int row = 1; row <= target.rows(); ++row) {

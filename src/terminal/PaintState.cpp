@@ -50,15 +50,10 @@ CellAppearances::CellAppearances(const GlyphTable& glyphs, ColourSupport colours
     }
 }
 
-Appearance CellAppearances::of(const Cell& cell, const CellGrid& grid) const {
-    int colours = colourIndex(cell);
-    if (cell.attributes & (WideEnd | Cluster)) {
-        Appearance look = glyphLooks[colours] & ~Appearance{3};
-        if (cell.attributes & WideEnd) return look | WideEndKind | Appearance{cell.character} << 32;
-        return look | GlyphKind | ClusterBit | (hashOf(grid.cluster(cell.character)) << 32);
-    }
-    if (glyphs.blank(cell.character)) return blanks[colours];
-    return glyphLooks[colours] | Appearance{cell.character} << 32;
+Appearance CellAppearances::partOf(const Cell& cell, const CellGrid& grid, int colours) const {
+    Appearance look = glyphLooks[colours] & ~Appearance{3};
+    if (cell.attributes & WideEnd) return look | WideEndKind | Appearance{cell.character} << 32;
+    return look | GlyphKind | ClusterBit | (hashOf(grid.cluster(cell.character)) << 32);
 }
 
 void ShownScreen::reset(int newRows, int newColumns) {

@@ -44,12 +44,20 @@ class CellAppearances {
 public:
     CellAppearances(const GlyphTable& glyphs, ColourSupport colours);
 
-    Appearance of(const Cell& cell, const CellGrid& grid) const;
+    /// Every cell of every plan is looked at this way: the common case stays inline.
+    Appearance of(const Cell& cell, const CellGrid& grid) const {
+        int colours = colourIndex(cell);
+        if (cell.attributes & (WideEnd | Cluster)) return partOf(cell, grid, colours);
+        if (glyphs.blank(cell.character)) return blanks[colours];
+        return glyphLooks[colours] | Appearance{cell.character} << 32;
+    }
     CellLook lookOf(const Cell& cell) const { return looks[colourIndex(cell)]; }
     /// The look of a blank in background `background` (0..7).
     CellLook blankLook(int background) const { return looks[background << 4]; }
 
 private:
+    /// A wide character's second half, or a cluster.
+    Appearance partOf(const Cell& cell, const CellGrid& grid, int colours) const;
     static int colourIndex(const Cell& cell) {
         return cell.foreground | cell.background << 4 | (cell.attributes & (Blink | Reverse)) << 7;
     }
