@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -143,6 +146,96 @@ TEST(AuthorTools, TheSampleWarnsOnlyOfWhatItShowsOnPurpose) {
         if (found != std::string::npos) at = found;
     }
     EXPECT_EQ(std::count(velor.standardOutput.begin(), velor.standardOutput.end(), '\n'), 5);
+}
+
+// Runs `command` in a shell, Velor being VELOR, from `directory`.
+PlainRun shell(const std::string& command, const std::string& directory = ".") {
+    return runWithoutTerminal("/bin/sh", {"-c", "VELOR='" + std::string(VELOR_PROGRAM) + "'; " + command}, directory);
+}
+
+// Output that is lost is said to be lost, with status 74: on a full disk and
+// on a standard output closed, for every option that writes one.
+TEST(AuthorTools, LostOutputIsReported) {
+    TempDirectory folder;
+    folder.write("trap.dat", "~F7~\r\n~mark~\r\ntext\r\n");
+    struct Case {
+        const char* name;
+        const char* redirection;
+        const char* error;
+    };
+    const Case outputs[] = {
+        {"a full disk", "> /dev/full", "velor: write error: No space left on device\n"},
+        {"standard output closed", ">&-", "velor: write error: Bad file descriptor\n"},
+    };
+    for (const char* options : {"--help", "--version", "--check trap.dat", "--export=text trap.dat",
+                                "--export=ansi trap.dat", "--export=html trap.dat"}) {
+        for (const Case& output : outputs) {
+            SCOPED_TRACE(std::string(options) + ", " + output.name);
+            PlainRun velor = shell("\"$VELOR\" " + std::string(options) + " " + output.redirection, folder.path());
+            EXPECT_EQ(velor.status, 74);
+            EXPECT_NE(velor.standardError.find(output.error), std::string::npos) << velor.standardError;
+        }
+    }
+}
+
+// A name, a value or an option Velor prints shows its control bytes, so
+// that the terminal never obeys them.
+TEST(Names, ControlBytesAreShownNotSent) {
+    TempDirectory folder;
+    std::string titled = "a\x1b]0;pwned\x07"
+                         "b";
+    folder.write(titled, "~mark~\r\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a missing file", {"--check", "x\x1b[2Jy"}, "velor: x\\033[2Jy: No such file or directory"},
+        {"a file's name in the checker's lines", {"--check", titled}, "a\\033]0;pwned\\007b:1: warning"},
+        {"an option", {"-\x1b"}, "velor: invalid option -- '\\033'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlainRun velor = runWithoutTerminal(VELOR_PROGRAM, c.arguments, folder.path());
+        std::string printed = velor.standardOutput + velor.standardError;
+        EXPECT_NE(printed.find(c.shown), std::string::npos) << printed;
+        EXPECT_EQ(printed.find('\x1b'), std::string::npos) << printed;
+    }
+    PtyOptions options;
+    options.term = "\x1b]0;pwned\x07";
+    PtySession velor(VELOR_PROGRAM, options);
+    EXPECT_EQ(velor.waitForExit(), 1);
+    EXPECT_NE(velor.output().find("\\033]0;pwned\\007"), std::string::npos) << velor.output();
+    EXPECT_EQ(velor.output().find("\x1b]0"), std::string::npos);
+}
+
+// Standard input at its edges: a stream longer than what is kept to be read
+// again is checked whole; a closed one is an error, not the terminal read
+// as the document.
+TEST(StandardInput, LongStreamsAndClosedOnes) {
+    PlainRun longStream = shell("{ head -c 4194297 /dev/zero | tr '\\000' A; printf '\\r\\nnext\\r\\n'; } | "
+                                "\"$VELOR\" --check -");
+    EXPECT_EQ(longStream.status, 1);
+    EXPECT_NE(longStream.standardOutput.find("-:1: warning: line of 4194297 characters"), std::string::npos)
+        << longStream.standardOutput;
+    PlainRun closed = shell("\"$VELOR\" - <&-");
+    EXPECT_EQ(closed.status, 31);
+    EXPECT_EQ(closed.standardError, "velor: -: Bad file descriptor\n");
+}
+
+// Ctrl+C, TERM and HUP end the tools as they end the viewer: status 255.
+TEST(AuthorTools, ABreakEndsThemWith255) {
+    TempDirectory folder;
+    ASSERT_EQ(mkfifo((folder.path() + "/never").c_str(), 0600), 0);
+    for (const char* signal : {"INT", "TERM", "HUP"}) {
+        SCOPED_TRACE(signal);
+        // In the foreground: a shell starts a job in the background with Ctrl+C ignored.
+        PlainRun velor =
+            shell("timeout --preserve-status -s " + std::string(signal) + " 0.3 \"$VELOR\" --check never; echo $?",
+                  folder.path());
+        EXPECT_EQ(velor.standardOutput, "255\n");
+    }
 }
 
 }  // namespace
