@@ -7,8 +7,12 @@ std::optional<FileFailure> TextSource::open(const char* path, bool standardInput
     return standardInput ? file.openStandardInput() : file.open(path, false);
 }
 
+// The end of a stream is kept: a terminal's Ctrl+D ends the text once, and a
+// read after it would wait for more.
 ReadResult TextSource::readOn(std::span<char> buffer) {
+    if (streamEnded) return {};
     ReadResult result = file.read(buffer);
+    streamEnded = !file.regular() && result.count == 0 && !result.failure;
     if (!file.regular()) keep(buffer.first(result.count));
     readSoFar += result.count;
     return result;

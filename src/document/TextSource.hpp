@@ -31,7 +31,7 @@ public:
     ReadResult readAt(std::uint64_t offset, std::span<char> buffer);
     /// Whether reading on can go without waiting long: a file always can; a
     /// stream when bytes (or its end) come within `milliseconds`.
-    bool readyWithin(int milliseconds) { return file.waitForBytes(milliseconds); }
+    bool readyWithin(int milliseconds) { return streamEnded || file.waitForBytes(milliseconds); }
 
     bool regular() const { return file.regular(); }
     /// The file's size, or for a stream what has come of it so far.
@@ -48,5 +48,6 @@ private:
 
     DocumentFile file;
     std::uint64_t readSoFar = 0;
+    bool streamEnded = false;
     std::vector<std::unique_ptr<char[]>> kept;
 };

@@ -224,6 +224,15 @@ TEST(StandardInput, LongStreamsAndClosedOnes) {
     EXPECT_EQ(closed.standardError, "velor: -: Bad file descriptor\n");
 }
 
+// zun1995.dat found under another letter case is named as it is.
+TEST(AuthorTools, NameTheFileTheyRead) {
+    TempDirectory folder;
+    folder.write("ZUN1995.DAT", "~mark~\r\n");
+    PlainRun velor = runWithoutTerminal(VELOR_PROGRAM, {"--check"}, folder.path());
+    EXPECT_EQ(velor.standardOutput.rfind("ZUN1995.DAT:1: warning:", 0), 0u) << velor.standardOutput;
+    EXPECT_NE(velor.standardError.find("velor: ZUN1995.DAT: 1 warning"), std::string::npos) << velor.standardError;
+}
+
 // Ctrl+C, TERM and HUP end the tools as they end the viewer: status 255.
 TEST(AuthorTools, ABreakEndsThemWith255) {
     TempDirectory folder;

@@ -236,6 +236,19 @@ TEST_F(LinuxViewTest, CtrlCStopsALongReadAndTheViewStays) {
     signal(SIGPIPE, previousPipeAction);
 }
 
+// A document typed on the terminal ends with one Ctrl+D, as for cat.
+TEST_F(LinuxViewTest, ADocumentTypedEndsWithOneCtrlD) {
+    PtySession velor(VELOR_PROGRAM, inHere({"-"}));
+    velor.send("typed here\r");
+    velor.send("\x04");
+    // The view, not the terminal's echo of what was typed.
+    EXPECT_TRUE(velor.waitUntil([&] { return velor.row(25).find("standard input") != std::string::npos; }))
+        << velor.dump();
+    EXPECT_EQ(velor.row(1), "typed here");
+    velor.send("q");
+    EXPECT_EQ(velor.waitForExit(), 0) << velor.dump();
+}
+
 // What looks like no text is refused before the terminal is touched, unless
 // --force asks for it.
 TEST_F(LinuxViewTest, ACompressedFileIsRefusedUnlessForced) {
