@@ -53,7 +53,11 @@ std::optional<FileFailure> LineIndex::readPiece() {
     // A file is read where the lines have come to; a stream's bytes that were
     // looked at before it was indexed are kept, and so read from there.
     bool kept = text.regular() || splitter.offset() < text.position();
-    ReadResult result = kept ? text.readAt(splitter.offset(), buffer) : text.readOn(buffer);
+    // The first pieces are small, so that the first screen reads little of a
+    // big document; then they grow to the whole buffer.
+    std::span<char> piece = std::span(buffer).first(pieceSize);
+    pieceSize = std::min(pieceSize * 2, buffer.size());
+    ReadResult result = kept ? text.readAt(splitter.offset(), piece) : text.readOn(piece);
     if (result.failure) return result.failure;
     bool ctrlZ = false;
     std::string_view bytes = beforeCtrlZ(std::string_view(buffer.data(), result.count), ctrlZ);

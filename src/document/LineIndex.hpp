@@ -83,6 +83,7 @@ private:
     std::int64_t lines = 0;
     bool ended = false;
     bool checkpointNext = true;
+    std::size_t pieceSize = 16 * 1024;
     std::vector<Checkpoint> checkpoints;
     std::vector<std::int64_t> firstMarks;
     std::int64_t allMarks = 0;

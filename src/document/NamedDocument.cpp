@@ -90,7 +90,8 @@ std::string_view NamedDocument::bytesAt(std::uint64_t offset) {
     std::array<char, 64 * 1024>& buffer = lookBuffer();
     if (offset < bufferedFrom || offset >= bufferedFrom + bufferedCount) {
         bufferedCount = 0;
-        ReadResult result = text.readAt(offset, buffer);
+        // About a page of lines of a wide window; a longer line reads on.
+        ReadResult result = text.readAt(offset, std::span(buffer).first(16 * 1024));
         if (result.failure) return {};
         bufferedFrom = offset;
         bufferedCount = result.count;

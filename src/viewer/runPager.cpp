@@ -29,7 +29,7 @@ constexpr auto ProgressEvery = std::chrono::milliseconds(100);
 // slice comes before the first screen: a document no longer is known whole
 // when it shows.
 constexpr std::uint64_t IdleSlice = 8 * 1024 * 1024;
-constexpr std::uint64_t FirstSlice = 64 * 1024;
+constexpr std::uint64_t FirstSlice = 16 * 1024;
 
 // 1234567 as "1,234,567".
 std::string thousands(std::int64_t number) {
