@@ -23,16 +23,15 @@ bool isBlank(const Cell& cell) { return cell.character == U' ' || cell.character
 // A stored line of printable ASCII at the front of `bytes`: the bytes of its
 // text, and those it takes with its break; none (0) where the line there
 // is a marker line or an empty one, holds more than printable ASCII, or has
-// no whole break in `bytes` (after a CR, an LF may yet come). With
-// `copyTo`, the text is copied there on the way.
+// no whole break in `bytes` (after a CR, an LF may yet come).
 struct AsciiLine {
     std::size_t text = 0;
     std::size_t whole = 0;
 };
 
-AsciiLine asciiLineAt(std::string_view bytes, char lineBreak, char* copyTo) {
+AsciiLine asciiLineAt(std::string_view bytes, char lineBreak) {
     if (bytes.empty() || bytes[0] == '~' || bytes[0] == lineBreak) return {};
-    std::size_t text = copyTo ? copyPrintable(bytes, copyTo) : printablePrefix(bytes);
+    std::size_t text = printablePrefix(bytes);
     if (text == bytes.size() || bytes[text] != lineBreak) return {};
     std::size_t whole = text + 1;
     if (lineBreak == '\r') {
@@ -83,28 +82,13 @@ private:
         out.append(text.data(), end);
         out += '\n';
     }
-    // The rows are the lines less their breaks and the blanks at their ends,
-    // copied 64 bytes at a time: the output, never longer than the lines,
-    // is written in place.
+    // The rows, never longer than the lines, are written in place.
     LinesWritten asciiLines(std::string_view lines, char lineBreak, const Cell&, std::int64_t most) override {
         std::size_t start = out.size();
         out.resize(start + lines.size());
-        char* write = out.data() + start;
-        LinesWritten written;
-        while (written.rows < most) {
-            std::string_view rest = lines.substr(written.bytes);
-            AsciiLine line = asciiLineAt(rest, lineBreak, write);
-            if (line.whole == 0) break;
-            // Read from the input: the bytes just written may still be on their way.
-            std::size_t kept = line.text;
-            while (kept > 0 && rest[kept - 1] == ' ') --kept;
-            write += kept;
-            *write++ = '\n';
-            written.bytes += line.whole;
-            ++written.rows;
-        }
-        out.resize(static_cast<std::size_t>(write - out.data()));
-        return written;
+        PlainRows rows = copyPlainRows(lines, lineBreak, most, out.data() + start);
+        out.resize(start + rows.written);
+        return {rows.bytes, rows.rows};
     }
 };
 
@@ -262,7 +246,7 @@ ExportWriter::LinesWritten ExportWriter::asciiLines(std::string_view lines, char
     LinesWritten written;
     while (written.rows < most) {
         std::string_view rest = lines.substr(written.bytes);
-        AsciiLine line = asciiLineAt(rest, lineBreak, nullptr);
+        AsciiLine line = asciiLineAt(rest, lineBreak);
         if (line.whole == 0) break;
         asciiRow(rest.substr(0, line.text), look);
         written.bytes += line.whole;

@@ -123,3 +123,8 @@ std::size_t printablePrefix(std::string_view bytes) {
 std::size_t copyPrintable(std::string_view bytes, char* write) {
     return hasAvx2() ? avx2::copyPrintable(bytes, write) : sse2::copyPrintable(bytes, write);
 }
+
+PlainRows copyPlainRows(std::string_view bytes, char lineBreak, std::int64_t most, char* write) {
+    return hasAvx2() ? avx2::copyPlainRows(bytes, lineBreak, most, write)
+                     : sse2::copyPlainRows(bytes, lineBreak, most, write);
+}

@@ -48,3 +48,19 @@ std::size_t printablePrefix(std::string_view bytes);
 /// The same, copying at least those bytes to `write`, which has room for
 /// all of `bytes` (a block may be copied whole past them).
 std::size_t copyPrintable(std::string_view bytes, char* write);
+
+/// What copying plain rows did: the bytes of the lines taken, how many they
+/// were, and the bytes written.
+struct PlainRows {
+    std::size_t bytes = 0;
+    std::int64_t rows = 0;
+    std::size_t written = 0;
+};
+
+/// Copies the plain lines of printable ASCII at the front of `bytes` to
+/// `write` as rows of text: each line less its break and the blanks at its
+/// end, then an LF. Stops after `most` lines, or before a line that begins
+/// with "~" or its break, holds another byte, or has no whole break in
+/// `bytes` (after a CR, an LF may yet come). `write` has room for all of
+/// `bytes`: the rows are never longer than their lines.
+PlainRows copyPlainRows(std::string_view bytes, char lineBreak, std::int64_t most, char* write);

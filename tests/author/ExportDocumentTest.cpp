@@ -190,6 +190,12 @@ TEST(ExportNamedDocument, PlainLinesInBulkMakeTheRowsEachLineMakes) {
             }
             text += lineBreak;
         }
+        // Every length around the 64-byte blocks the quick way measures, with
+        // blanks at the end across their edges.
+        for (std::size_t length = 1; length <= 140; ++length) {
+            std::size_t blanks = length % 7 == 0 ? length : length % 5;
+            text += std::string(length - blanks, 'a') + std::string(blanks, ' ') + lineBreak;
+        }
         SCOPED_TRACE(lineBreak[0] == '\n' ? "LF" : "CR LF");
         std::string rows = exportedNamed(text, ExportFormat::Text);
         EXPECT_EQ(rows, withoutColours(exportedNamed(text, ExportFormat::Ansi)));
