@@ -1,24 +1,109 @@
 #include "console/CellGrid.hpp"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::uint64_t mix(std::uint64_t hash, std::uint64_t value) { return (hash ^ value) * 1099511628211ull; }
+
+constexpr std::uint64_t HashStart = 14695981039346656037ull;
+
+std::uint64_t hashOf(const std::u32string& characters) {
+    std::uint64_t hash = HashStart;
+    for (char32_t c : characters) hash = mix(hash, c);
+    return hash;
+}
+
+std::uint64_t wordOf(const Cell& cell) {
+    static_assert(sizeof(Cell) == sizeof(std::uint64_t));
+    std::uint64_t word;
+    std::memcpy(&word, &cell, sizeof word);
+    return word;
+}
+
+}  // namespace
 
 CellGrid::CellGrid(int rows, int columns)
-    : rowCount(rows), columnCount(columns), content(static_cast<std::size_t>(rows) * columns) {}
+    : rowCount(rows),
+      columnCount(columns),
+      content(static_cast<std::size_t>(rows) * columns),
+      rowStarts(static_cast<std::size_t>(rows)),
+      keys(static_cast<std::size_t>(rows), 0) {
+    for (int row = 0; row < rows; ++row) rowStarts[row] = static_cast<std::size_t>(row) * columns;
+}
+
+// A hash of the row's cells as they are, and of the clusters they name. Four
+// hashes take every fourth cell each, so that their multiplications overlap
+// instead of waiting one for another.
+std::uint64_t CellGrid::rowKey(int row) const {
+    std::uint64_t& key = keys[row - 1];
+    if (key != 0) return key;
+    const Cell* cells = this->row(row);
+    std::uint64_t a = HashStart, b = HashStart + 1, c = HashStart + 2, d = HashStart + 3;
+    std::uint8_t attributes = 0;
+    int column = 0;
+    for (; column + 4 <= columnCount; column += 4) {
+        a = mix(a, wordOf(cells[column]));
+        b = mix(b, wordOf(cells[column + 1]));
+        c = mix(c, wordOf(cells[column + 2]));
+        d = mix(d, wordOf(cells[column + 3]));
+        attributes |= cells[column].attributes | cells[column + 1].attributes | cells[column + 2].attributes |
+                      cells[column + 3].attributes;
+    }
+    for (; column < columnCount; ++column) {
+        a = mix(a, wordOf(cells[column]));
+        attributes |= cells[column].attributes;
+    }
+    std::uint64_t hash = mix(mix(mix(mix(HashStart, a), b), c), d);
+    if (attributes & Cluster) {
+        for (column = 0; column < columnCount; ++column) {
+            if (cells[column].attributes & Cluster) hash = mix(hash, hashOf(cluster(cells[column].character)));
+        }
+    }
+    key = hash == 0 ? 1 : hash;
+    return key;
+}
 
 void CellGrid::addRow(const Cell& filler) {
+    rowStarts.push_back(content.size());
     content.resize(content.size() + columnCount, filler);
+    keys.push_back(0);
     ++rowCount;
 }
 
-void CellGrid::fill(const Cell& filler) { std::fill(content.begin(), content.end(), filler); }
+void CellGrid::fill(const Cell& filler) {
+    std::fill(content.begin(), content.end(), filler);
+    std::fill(keys.begin(), keys.end(), 0);
+}
+
+void CellGrid::moveRows(int top, int bottom, int shift) {
+    auto first = rowStarts.begin() + (top - 1);
+    auto last = rowStarts.begin() + bottom;
+    auto firstKey = keys.begin() + (top - 1);
+    auto lastKey = keys.begin() + bottom;
+    // A row's key goes with it.
+    if (shift > 0) {
+        std::rotate(first, first + shift, last);
+        std::rotate(firstKey, firstKey + shift, lastKey);
+    } else if (shift < 0) {
+        std::rotate(first, last + shift, last);
+        std::rotate(firstKey, lastKey + shift, lastKey);
+    }
+}
 
 void CellGrid::scrollUp(int top, int bottom, const Cell& filler) {
-    std::copy(content.begin() + index(1, top + 1), content.begin() + index(1, bottom + 1),
-              content.begin() + index(1, top));
-    std::fill(content.begin() + index(1, bottom), content.begin() + index(1, bottom + 1), filler);
+    moveRows(top, bottom, 1);
+    std::fill_n(row(bottom), columnCount, filler);
 }
 
 char32_t CellGrid::addCluster(std::u32string characters) {
     clusters.push_back(std::move(characters));
     return static_cast<char32_t>(clusters.size() - 1);
+}
+
+// A cluster's number may now name other characters: no key stands.
+void CellGrid::forgetClusters() {
+    clusters.clear();
+    std::fill(keys.begin(), keys.end(), 0);
 }

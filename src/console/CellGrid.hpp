@@ -36,6 +36,10 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+/// Rows live apart in one store, so that moving rows moves only where each
+/// begins; and each row keeps a key of its cells, made when it is first
+/// asked for and forgotten when the row may have changed: a painter that
+/// compares screens by rows hashes only the rows drawn since it last looked.
 class CellGrid {
 public:
     CellGrid(int rows, int columns);
@@ -43,16 +47,26 @@ public:
     int rows() const { return rowCount; }
     int columns() const { return columnCount; }
 
-    Cell& at(int column, int row) { return content[index(column, row)]; }
-    const Cell& at(int column, int row) const { return content[index(column, row)]; }
+    Cell& at(int column, int row) { return this->row(row)[column - 1]; }
+    const Cell& at(int column, int row) const { return this->row(row)[column - 1]; }
     /// Row `row`'s cells, from column 1.
-    const Cell* row(int row) const { return &content[index(1, row)]; }
-    Cell* row(int row) { return &content[index(1, row)]; }
+    const Cell* row(int row) const { return &content[rowStarts[row - 1]]; }
+    Cell* row(int row) {
+        keys[row - 1] = 0;
+        return &content[rowStarts[row - 1]];
+    }
+    /// A key of row `row`: rows with the same cells have the same key, and
+    /// rows with different cells almost surely different ones. Never 0.
+    std::uint64_t rowKey(int row) const;
 
     /// Adds a row at the bottom, of `filler` cells.
     void addRow(const Cell& filler);
     /// Every cell `filler`.
     void fill(const Cell& filler);
+    /// Rows `top` to `bottom` move up `shift` rows (down, where it is
+    /// negative); the rows that come in at the other end hold what the rows
+    /// pushed out held, to be written anew.
+    void moveRows(int top, int bottom, int shift);
     /// Rows `top` to `bottom` move up one row; `bottom` becomes `filler`.
     void scrollUp(int top, int bottom, const Cell& filler);
 
@@ -60,7 +74,7 @@ public:
     const std::u32string& cluster(char32_t number) const { return clusters[number]; }
     /// Keeps `characters`, returning the number a cell is to hold.
     char32_t addCluster(std::u32string characters);
-    void forgetClusters() { clusters.clear(); }
+    void forgetClusters();
     std::size_t clusterCount() const { return clusters.size(); }
 
     int cursorColumn = 1;
@@ -69,10 +83,10 @@ public:
     unsigned bells = 0;
 
 private:
-    int index(int column, int row) const { return (row - 1) * columnCount + (column - 1); }
-
     int rowCount;
     int columnCount;
     std::vector<Cell> content;
+    std::vector<std::size_t> rowStarts;       // where each row's cells begin in `content`
+    mutable std::vector<std::uint64_t> keys;  // each row's key; 0 where not known
     std::vector<std::u32string> clusters;
 };

@@ -3,7 +3,6 @@
 #include "console/Colours.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -133,13 +132,11 @@ bool ViewPage::scrollDrawn(CellGrid& grid, const PageView& view, int rows, int& 
     bool same = drawnTop >= 0 && drawnLeft == view.left && drawnRows == rows && drawnColumns == grid.columns();
     std::int64_t shift = view.top - drawnTop;
     if (!same || shift == 0 || shift >= rows || -shift >= rows) return false;
-    auto moved = static_cast<std::size_t>(rows - std::abs(shift)) * grid.columns();
+    grid.moveRows(1, rows, static_cast<int>(shift));
     if (shift > 0) {
-        std::memmove(grid.row(1), grid.row(1 + static_cast<int>(shift)), moved * sizeof(Cell));
         firstNew = rows - static_cast<int>(shift) + 1;
         lastNew = rows;
     } else {
-        std::memmove(grid.row(1 - static_cast<int>(shift)), grid.row(1), moved * sizeof(Cell));
         firstNew = 1;
         lastNew = static_cast<int>(-shift);
     }

@@ -1,21 +1,33 @@
 #include "terminal/PaintCost.hpp"
 
-// A cell to send, and a move for each run of them.
+#include <algorithm>
+
+// A cell to send, and a move for each run of them: the cells that differ
+// as bits, 64 columns at a time, and a run begins at each bit whose left
+// neighbour is clear.
 template <typename ShownAt>
 int CostGuess::differences(int row, ShownAt shownAt) const {
+    const Appearance* wanted = target.appearanceRow(row);
+    int columns = target.columns();
     int cost = 0;
-    bool inRun = false;
-    for (int column = 1; column <= target.columns(); ++column) {
-        bool differs = shownAt(column) != context.appearances.of(target.cell(row, column), *target.grid);
-        cost += differs + (differs && !inRun ? MoveCost : 0);
-        inRun = differs;
+    std::uint64_t lastBefore = 0;  // whether the column before the block differs
+    for (int first = 0; first < columns; first += 64) {
+        int count = std::min(64, columns - first);
+        std::uint64_t differ = 0;
+        for (int bit = 0; bit < count; ++bit) {
+            differ |= std::uint64_t{shownAt(first + bit) != wanted[first + bit]} << bit;
+        }
+        std::uint64_t runStarts = differ & ~(differ << 1 | lastBefore);
+        cost += __builtin_popcountll(differ) + MoveCost * __builtin_popcountll(runStarts);
+        lastBefore = differ >> 63;
     }
     return cost;
 }
 
 int CostGuess::rowOver(int row, int shownRow) const {
     if (same(shownRow, row)) return 0;
-    return differences(row, [&](int column) { return shown.at(shownRow, column); });
+    const Appearance* shownCells = shown.row(shownRow);
+    return differences(row, [shownCells](int index) { return shownCells[index]; });
 }
 
 int CostGuess::rowOverBlanks(int row, Appearance erased) const {

@@ -50,34 +50,51 @@ int rowAfterScroll(const PaintContext& context, const CostGuess& guess, const Pa
     return guess.rowOverBlanks(row, guess.erasedWith(incoming));
 }
 
-Plan regionPlan(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, int top, int bottom,
-                int shift) {
-    Plan plan(Plan::Scroll, target.rows());
-    plan.top = top;
-    plan.bottom = bottom;
-    plan.shift = shift;
-    plan.cost = ScrollCost;
+// A scroll of `shift` in the region `top` to `bottom`, and its cost.
+struct ScrolledRegion {
+    int top = 0;
+    int bottom = 0;
+    int shift = 0;
+    int cost = 0;
+};
+
+// Each row's cost is kept in `rowCosts` (from row 1).
+ScrolledRegion regionCost(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, int top,
+                          int bottom, int shift, std::vector<int>& rowCosts) {
+    ScrolledRegion region{top, bottom, shift, ScrollCost};
+    rowCosts.assign(static_cast<std::size_t>(target.rows()) + 1, 0);
     for (int row = 1; row <= target.rows(); ++row) {
-        plan.cost += rowAfterScroll(context, guess, target, row, top, bottom, shift);
+        rowCosts[row] = rowAfterScroll(context, guess, target, row, top, bottom, shift);
+        region.cost += rowCosts[row];
     }
-    return plan;
+    return region;
 }
 
-// The plan with its region one row narrower at `edge` (its top or bottom
-// row). Only two rows cost otherwise: the edge row, now left in place, and
-// the row that came from it, now coming in over blanks.
-Plan narrowed(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, const Plan& plan,
-              int edge) {
-    Plan narrower = plan;
-    if (edge == plan.top) {
+// The region one row narrower at `edge` (its top or bottom row). Only two
+// rows cost otherwise: the edge row, now left in place, and the row that
+// came from it, now coming in over blanks. Where both cost nothing as the
+// region stands, no narrowing can do better.
+ScrolledRegion narrowed(const PaintContext& context, const CostGuess& guess, const PaintTarget& target,
+                        const ScrolledRegion& region, const std::vector<int>& rowCosts, int edge) {
+    ScrolledRegion narrower = region;
+    if (edge == region.top) {
         ++narrower.top;
     } else {
         --narrower.bottom;
     }
-    for (int row : {edge, edge - plan.shift}) {
+    std::array<int, 2> rows = {edge, edge - region.shift};
+    std::array<int, 2> before = {0, 0};
+    for (int which = 0; which < 2; ++which) {
+        int row = rows[which];
         if (row < 1 || row > target.rows()) continue;
-        narrower.cost += rowAfterScroll(context, guess, target, row, narrower.top, narrower.bottom, plan.shift) -
-                         rowAfterScroll(context, guess, target, row, plan.top, plan.bottom, plan.shift);
+        before[which] = rowCosts[row];
+    }
+    if (before[0] + before[1] == 0) return region;
+    for (int which = 0; which < 2; ++which) {
+        int row = rows[which];
+        if (row < 1 || row > target.rows()) continue;
+        narrower.cost +=
+            rowAfterScroll(context, guess, target, row, narrower.top, narrower.bottom, region.shift) - before[which];
     }
     return narrower;
 }
@@ -98,16 +115,22 @@ std::optional<Plan> scrollPlan(const PaintContext& context, const CostGuess& gue
     Shift best = bestShift(guess, top, bottom);
     if (best.shift == 0) return std::nullopt;
 
-    Plan whole = regionPlan(context, guess, target, top, bottom, best.shift);
-    Plan plan = whole;
+    std::vector<int> rowCosts;
+    ScrolledRegion whole = regionCost(context, guess, target, top, bottom, best.shift, rowCosts);
+    ScrolledRegion chosen = whole;
     // A row at the edge of the region that the scroll would only fill anew,
     // such as a status row that changed, may cost less left where it is.
     bool narrowable = bottom - 1 - top >= 2 && std::abs(best.shift) <= bottom - 1 - top;
     for (int edge : {bottom, top}) {
         if (!narrowable) break;
-        Plan narrower = narrowed(context, guess, target, whole, edge);
-        if (narrower.cost < plan.cost) plan = std::move(narrower);
+        ScrolledRegion narrower = narrowed(context, guess, target, whole, rowCosts, edge);
+        if (narrower.cost < chosen.cost) chosen = narrower;
     }
+    Plan plan(Plan::Scroll, target.rows());
+    plan.top = chosen.top;
+    plan.bottom = chosen.bottom;
+    plan.shift = chosen.shift;
+    plan.cost = chosen.cost;
     for (int row = 1; row <= target.rows(); ++row) {
         bool inRegion = row >= plan.top && row <= plan.bottom;
         int from = inRegion ? row + best.shift : row;
@@ -130,11 +153,10 @@ Plan asItStandsPlan(const CostGuess& guess, const PaintTarget& target) {
 Plan clearPlan(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, bool guessCost) {
     std::array<int, 8> blanksByBackground{};
     for (int row = 1; row <= target.rows(); ++row) {
-        for (int column = 1; column <= target.columns(); ++column) {
-            const Cell& cell = target.cell(row, column);
-            if (context.glyphs.blank(cell.character) && !(cell.attributes & (WideEnd | Cluster))) {
-                ++blanksByBackground[cell.background];
-            }
+        const Cell* cells = target.grid->row(row);
+        const Appearance* looks = target.appearanceRow(row);
+        for (int column = 0; column < target.columns(); ++column) {
+            if (blankIn(looks[column])) ++blanksByBackground[cells[column].background & 7];
         }
     }
     auto common = std::max_element(blanksByBackground.begin(), blanksByBackground.end());

@@ -3,7 +3,7 @@
 #include "terminal/Terminfo.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 
 namespace {
 
@@ -60,29 +60,38 @@ void ShownScreen::reset(int newRows, int newColumns) {
     rows = newRows;
     columns = newColumns;
     cells.assign(static_cast<std::size_t>(rows) * columns, UnknownAppearance);
+    rowStarts.resize(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) rowStarts[row] = static_cast<std::size_t>(row) * columns;
     pen = Pen{};
+}
+
+void ShownScreen::moveRows(int top, int bottom, int shift, Appearance incoming) {
+    auto first = rowStarts.begin() + (top - 1);
+    auto last = rowStarts.begin() + bottom;
+    int steps = std::abs(shift);
+    std::rotate(first, shift > 0 ? first + shift : last + shift, last);
+    int firstIncoming = shift > 0 ? bottom - steps + 1 : top;
+    for (int row = firstIncoming; row < firstIncoming + steps; ++row) std::fill_n(this->row(row), columns, incoming);
 }
 
 bool ShownScreen::anythingKnown() const {
     return std::any_of(cells.begin(), cells.end(), [](Appearance a) { return a != UnknownAppearance; });
 }
 
-// A hash of each row's cells as they are, and of the clusters they name.
-void PaintTarget::prepare(const CellGrid& screen) {
+void PaintTarget::prepare(const CellGrid& screen, const CellAppearances& appearancesOfCells) {
     grid = &screen;
+    cellAppearances = &appearancesOfCells;
     rowKeys.resize(static_cast<std::size_t>(screen.rows()) + 1);
-    static_assert(sizeof(Cell) == sizeof(std::uint64_t));
-    for (int row = 1; row <= screen.rows(); ++row) {
-        const Cell* cells = screen.row(row);
-        std::uint64_t hash = 14695981039346656037ull;
-        for (int column = 0; column < screen.columns(); ++column) {
-            std::uint64_t word;
-            std::memcpy(&word, &cells[column], sizeof word);
-            hash = mix(hash, word);
-            if (cells[column].attributes & Cluster) hash = mix(hash, hashOf(screen.cluster(cells[column].character)));
-        }
-        rowKeys[row] = hash == 0 ? 1 : hash;
-    }
+    for (int row = 1; row <= screen.rows(); ++row) rowKeys[row] = screen.rowKey(row);
+    appearances.resize(static_cast<std::size_t>(screen.rows()) * screen.columns());
+    rowWorkedOut.assign(static_cast<std::size_t>(screen.rows()), false);
+}
+
+void PaintTarget::workOut(int row) const {
+    const Cell* cells = grid->row(row);
+    Appearance* into = &appearances[static_cast<std::size_t>(row - 1) * columns()];
+    for (int column = 0; column < columns(); ++column) into[column] = cellAppearances->of(cells[column], *grid);
+    rowWorkedOut[row - 1] = true;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "terminal/TerminalColours.hpp"
 #include "terminal/TerminalDescription.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -87,30 +88,58 @@ struct Pen {
 
 /// What the terminal shows of the area Velor paints: each cell's appearance
 /// (an erased cell is a blank in the background it was erased with), and
-/// the pen.
+/// the pen. Rows live apart, as in the cell grid, so that a scroll moves
+/// only where each begins.
 struct ShownScreen {
     int rows = 0;
     int columns = 0;
-    std::vector<Appearance> cells;
     Pen pen;
 
     /// Nothing known, on an area of `rows` by `columns`.
     void reset(int newRows, int newColumns);
-    Appearance& at(int row, int column) { return cells[(row - 1) * columns + (column - 1)]; }
-    Appearance at(int row, int column) const { return cells[(row - 1) * columns + (column - 1)]; }
+    Appearance* row(int row) { return &cells[rowStarts[row - 1]]; }
+    const Appearance* row(int row) const { return &cells[rowStarts[row - 1]]; }
+    Appearance& at(int row, int column) { return this->row(row)[column - 1]; }
+    Appearance at(int row, int column) const { return cells[rowStarts[row - 1] + (column - 1)]; }
+    /// Every cell `appearance`.
+    void fill(Appearance appearance) { std::fill(cells.begin(), cells.end(), appearance); }
+    /// Rows `top` to `bottom` move up `shift` rows (down, where it is
+    /// negative); the rows that come in show `incoming`.
+    void moveRows(int top, int bottom, int shift, Appearance incoming);
     bool anythingKnown() const;
+
+private:
+    std::vector<Appearance> cells;
+    std::vector<std::size_t> rowStarts;
 };
 
 /// The screen to paint, and a key of each of its rows: rows with the same
 /// key look the same (the converse need not hold; it costs only bytes).
-struct PaintTarget {
+/// Each plan and the painting look at the same cells' appearances: a row's
+/// are worked out once in a frame, when first asked for, and a frame that
+/// only scrolls asks for a few rows.
+class PaintTarget {
+public:
     const CellGrid* grid = nullptr;
     std::vector<std::uint64_t> rowKeys;  // from row 1; 0 unused
 
-    void prepare(const CellGrid& screen);
+    void prepare(const CellGrid& screen, const CellAppearances& cellAppearances);
     const Cell& cell(int row, int column) const { return grid->at(column, row); }
     int rows() const { return grid->rows(); }
     int columns() const { return grid->columns(); }
+    /// Row `row`'s appearances, from column 1.
+    const Appearance* appearanceRow(int row) const {
+        if (!rowWorkedOut[row - 1]) workOut(row);
+        return &appearances[static_cast<std::size_t>(row - 1) * columns()];
+    }
+    Appearance appearance(int row, int column) const { return appearanceRow(row)[column - 1]; }
+
+private:
+    void workOut(int row) const;
+
+    const CellAppearances* cellAppearances = nullptr;
+    mutable std::vector<Appearance> appearances;
+    mutable std::vector<bool> rowWorkedOut;
 };
 
 /// Terminfo's patterns filled in. A pattern that only puts its parameters,

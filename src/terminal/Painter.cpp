@@ -85,7 +85,7 @@ void Painter::paintFrame(const CellGrid& screen, std::string& out) {
         shown.reset(screen.rows(), screen.columns());
         shownRowKeys.assign(static_cast<std::size_t>(screen.rows()) + 1, 0);
     }
-    target.prepare(screen);
+    target.prepare(screen, appearances);
     CostGuess guess(context, shown, shownRowKeys, target);
 
     std::vector<Plan> plans;

@@ -296,6 +296,11 @@ void Stroke::put(int row, int column) {
         setLook(look, false);
         setLineDrawing(Toggle::Off);
         for (char32_t character : target.grid->cluster(cell.character)) out += context.glyphs[character].text();
+    } else if (cell.character > U' ' && cell.character < 0x7F) {
+        // Most cells: printable ASCII, itself on every terminal, and no blank.
+        setLook(look, false);
+        setLineDrawing(Toggle::Off);
+        out.push_back(static_cast<char>(cell.character));
     } else {
         Glyph g = context.glyphs[cell.character];
         setLook(look, g.blank());
@@ -333,11 +338,17 @@ void Stroke::advancePen(int column, int width) {
 
 // A wide character's second cell goes with its first.
 void Stroke::putDifferences(int row, int fromColumn, int toColumn) {
+    const Cell* cells = target.grid->row(row);
+    const Appearance* wanted = target.appearanceRow(row);
+    const Appearance* shown = state.row(row);
+    auto same = [&](int column) {
+        return shown[column - 1] != UnknownAppearance && shown[column - 1] == wanted[column - 1];
+    };
     for (int column = fromColumn; column <= toColumn; ++column) {
-        const Cell& cell = target.cell(row, column);
-        if (cell.attributes & WideEnd) continue;
-        bool wide = (cell.attributes & WideStart) && column < target.columns();
-        if (!sameOnScreen(row, column) || (wide && !sameOnScreen(row, column + 1))) put(row, column);
+        std::uint8_t attributes = cells[column - 1].attributes;
+        if (attributes & WideEnd) continue;
+        bool wide = (attributes & WideStart) && column < target.columns();
+        if (!same(column) || (wide && !same(column + 1))) put(row, column);
     }
 }
 
@@ -351,18 +362,18 @@ void Stroke::eraseFrom(int row, int column) {
 }
 
 // The first column of the blanks that end the row, all in one background
-// that erasing can give; 0 when the row does not end so.
+// that erasing can give; 0 when the row does not end so. A blank's
+// appearance is its background and whether it is reversed, so the tail is
+// the cells that look as the last one does.
 int Stroke::erasableTail(int row) const {
     int columns = target.columns();
     if (terminal().clearToEndOfLine.empty()) return 0;
     CellLook lastLook = context.appearances.lookOf(target.cell(row, columns));
     if (!blankInTarget(row, columns) || !erasable(lastLook)) return 0;
+    const Appearance* cells = target.appearanceRow(row);
+    Appearance last = cells[columns - 1];
     int tail = columns;
-    while (tail > 1) {
-        CellLook look = context.appearances.lookOf(target.cell(row, tail - 1));
-        if (!blankInTarget(row, tail - 1) || look.background != lastLook.background || look.reverse) break;
-        --tail;
-    }
+    while (tail > 1 && cells[tail - 2] == last) --tail;
     return tail;
 }
 
@@ -373,9 +384,11 @@ int Stroke::erasableTail(int row) const {
 void Stroke::paintRow(int row) {
     int columns = target.columns();
     int tail = erasableTail(row);
+    const Appearance* wanted = target.appearanceRow(row);
+    const Appearance* shown = state.row(row);
     bool tailDiffers = false;
     for (int column = std::max(tail, 1); tail != 0 && column <= columns && !tailDiffers; ++column) {
-        tailDiffers = !sameOnScreen(row, column);
+        tailDiffers = shown[column - 1] == UnknownAppearance || shown[column - 1] != wanted[column - 1];
     }
     if (!tailDiffers) return putDifferences(row, 1, columns);
 
@@ -384,7 +397,7 @@ void Stroke::paintRow(int row) {
         Pen pen;
         std::vector<Appearance> cells;
     };
-    auto rowStart = state.cells.begin() + (row - 1) * state.columns;
+    Appearance* rowStart = state.row(row);
     auto take = [&] { return Snapshot{out.size(), state.pen, std::vector<Appearance>(rowStart, rowStart + columns)}; };
     auto restore = [&](const Snapshot& snapshot) {
         state.pen = snapshot.pen;
@@ -420,7 +433,7 @@ void Stroke::clearScreen(const CellLook& blank) {
     if (erasable(blank)) setLook(blank, true);
     if (!state.pen.lookKnown) attributesOff();
     out += terminal().clearScreen;
-    std::fill(state.cells.begin(), state.cells.end(), erasedCell());
+    state.fill(erasedCell());
     state.pen.row = state.pen.column = 1;
     state.pen.waitingToWrap = false;
 }
@@ -435,13 +448,5 @@ void Stroke::scroll(int top, int bottom, int shift) {
     int steps = shift > 0 ? shift : -shift;
     moveToRow(shift > 0 ? bottom : top);
     out += repeated(shift > 0 ? terminal().scrollForward : terminal().scrollReverse, steps);
-    auto rowAt = [this](int row) { return state.cells.begin() + (row - 1) * state.columns; };
-    Appearance erased = erasedCell();
-    if (shift > 0) {
-        std::copy(rowAt(top + shift), rowAt(bottom + 1), rowAt(top));
-        std::fill(rowAt(bottom - shift + 1), rowAt(bottom + 1), erased);
-    } else {
-        std::copy_backward(rowAt(top), rowAt(bottom + 1 - steps), rowAt(bottom + 1));
-        std::fill(rowAt(top), rowAt(top + steps), erased);
-    }
+    state.moveRows(top, bottom, shift, erasedCell());
 }
