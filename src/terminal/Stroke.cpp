@@ -428,10 +428,16 @@ void Stroke::paintAll(const std::vector<bool>& rowsInPlace) {
     moveTo(target.grid->cursorRow, target.grid->cursorColumn);
 }
 
+// Some terminals fill what they erase with the whole pen, reverse included,
+// others with its background alone: with reverse off, both fill alike.
+void Stroke::readyToErase() {
+    if (!state.pen.lookKnown || state.pen.look.reverse) attributesOff();
+}
+
 void Stroke::clearScreen(const CellLook& blank) {
     knowRegion();
     if (erasable(blank)) setLook(blank, true);
-    if (!state.pen.lookKnown) attributesOff();
+    readyToErase();
     out += terminal().clearScreen;
     state.fill(erasedCell());
     state.pen.row = state.pen.column = 1;
@@ -444,7 +450,7 @@ void Stroke::scroll(int top, int bottom, int shift) {
     int last = target.columns();
     CellLook blank = context.appearances.lookOf(target.cell(incoming, last));
     if (blankInTarget(incoming, last) && erasable(blank)) setLook(blank, true);
-    if (!state.pen.lookKnown) attributesOff();
+    readyToErase();
     int steps = shift > 0 ? shift : -shift;
     moveToRow(shift > 0 ? bottom : top);
     out += repeated(shift > 0 ? terminal().scrollForward : terminal().scrollReverse, steps);

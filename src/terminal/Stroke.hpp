@@ -31,6 +31,7 @@ private:
     bool blankInTarget(int row, int column) const;
     bool erasable(const CellLook& look) const;
     Appearance erasedCell() const;
+    void readyToErase();
 
     // Moves.
     void ensureRegion(int top, int bottom);
