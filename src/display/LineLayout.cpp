@@ -55,6 +55,12 @@ void LineLayout::feedUtf8(std::string_view bytes, LineSink& sink) {
     const char* pieceBegin = bytes.data();
     completeCarried(bytes, sink);
     while (!bytes.empty() && sink.wants(nextColumn)) {
+        byteAt = pieceStart + static_cast<std::uint64_t>(bytes.data() - pieceBegin);
+        if (static_cast<unsigned char>(bytes[0]) < 0x80) {
+            place(shown(static_cast<char32_t>(bytes[0])), sink);
+            bytes.remove_prefix(1);
+            continue;
+        }
         Utf8Character next = decodeUtf8(bytes);
         if (next.incomplete) {
             carriedLength = next.length;
@@ -62,7 +68,6 @@ void LineLayout::feedUtf8(std::string_view bytes, LineSink& sink) {
             std::copy_n(bytes.data(), next.length, carried.data());
             return;
         }
-        byteAt = pieceStart + static_cast<std::uint64_t>(bytes.data() - pieceBegin);
         place(next.valid ? shown(next.character) : Unknown, sink);
         bytes.remove_prefix(next.length);
     }
@@ -93,6 +98,8 @@ void LineLayout::finish(LineSink& sink) {
 }
 
 void LineLayout::place(char32_t character, LineSink& sink) {
+    // Printable ASCII, most of most lines, takes a column everywhere.
+    if (character >= U' ' && character < 0x7F) return placeColumns(character, 1, sink);
     if (character == Tab) return placeTab(sink);
     CharacterKind kind = characterKind(character);
     if (!unicode && character >= 0x80) {

@@ -44,7 +44,12 @@ struct Placed {
 // itself is "?".
 std::vector<Placed> charactersOf(std::u32string_view text) {
     std::vector<Placed> placed;
+    placed.reserve(text.size());
     for (char32_t c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            placed.push_back({c, 1});
+            continue;
+        }
         CharacterKind kind = c < 0x20 ? CharacterKind::Unshowable : characterKind(c);
         if (kind == CharacterKind::Combining) continue;
         if (kind == CharacterKind::Unshowable) c = U'?';
@@ -55,7 +60,13 @@ std::vector<Placed> charactersOf(std::u32string_view text) {
 
 std::u32string decoded(std::string_view text) {
     std::u32string characters;
+    characters.reserve(text.size());
     while (!text.empty()) {
+        if (static_cast<unsigned char>(text[0]) < 0x80) {
+            characters.push_back(static_cast<char32_t>(text[0]));
+            text.remove_prefix(1);
+            continue;
+        }
         Utf8Character next = decodeUtf8(text);
         characters.push_back(next.valid ? next.character : U'?');
         text.remove_prefix(next.length);
@@ -104,9 +115,7 @@ std::vector<Placed> tail(const std::vector<Placed>& placed, int width) {
 
 const Cell statusLook{U' ', LightGrey, Blue, 0};
 
-void clearRow(CellGrid& grid, int row, const Cell& look) {
-    for (int column = 1; column <= grid.columns(); ++column) grid.at(column, row) = look;
-}
+void clearRow(CellGrid& grid, int row, const Cell& look) { std::fill_n(grid.row(row), grid.columns(), look); }
 
 }  // namespace
 

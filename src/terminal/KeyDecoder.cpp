@@ -58,6 +58,12 @@ std::size_t sequenceLength(std::string_view input) {
     return 0;
 }
 
+// Most keys' strings begin with Esc: the byte after it tells most apart at
+// a glance, before the strings are compared whole.
+bool secondBytesDiffer(std::string_view sequence, std::string_view input) {
+    return sequence.size() > 1 && input.size() > 1 && sequence[1] != input[1];
+}
+
 }  // namespace
 
 KeyDecoder::Milliseconds escapeDelayFrom(const char* setting) {
@@ -78,6 +84,7 @@ KeyDecoder::KeyDecoder(std::vector<KeyString> terminalKeys, bool utf8, Milliseco
 const KeyString* KeyDecoder::longestMatch(std::string_view input) const {
     const KeyString* best = nullptr;
     for (const KeyString& key : keys) {
+        if (secondBytesDiffer(key.sequence, input)) continue;
         if (input.starts_with(key.sequence) && (!best || key.sequence.size() > best->sequence.size())) best = &key;
     }
     return best;
@@ -85,6 +92,7 @@ const KeyString* KeyDecoder::longestMatch(std::string_view input) const {
 
 bool KeyDecoder::beginsSomeKey(std::string_view input) const {
     for (const KeyString& key : keys) {
+        if (secondBytesDiffer(key.sequence, input)) continue;
         if (key.sequence.size() > input.size() && std::string_view(key.sequence).starts_with(input)) return true;
     }
     return false;

@@ -84,14 +84,14 @@ void PaintTarget::prepare(const CellGrid& screen, const CellAppearances& appeara
     rowKeys.resize(static_cast<std::size_t>(screen.rows()) + 1);
     for (int row = 1; row <= screen.rows(); ++row) rowKeys[row] = screen.rowKey(row);
     appearances.resize(static_cast<std::size_t>(screen.rows()) * screen.columns());
-    rowWorkedOut.assign(static_cast<std::size_t>(screen.rows()), false);
+    rowWorkedOut.assign(static_cast<std::size_t>(screen.rows()), 0);
 }
 
 void PaintTarget::workOut(int row) const {
     const Cell* cells = grid->row(row);
     Appearance* into = &appearances[static_cast<std::size_t>(row - 1) * columns()];
     for (int column = 0; column < columns(); ++column) into[column] = cellAppearances->of(cells[column], *grid);
-    rowWorkedOut[row - 1] = true;
+    rowWorkedOut[row - 1] = 1;
 }
 
 namespace {
@@ -122,8 +122,13 @@ bool splitFixed(std::string_view pattern, int& increment, int& parameters, std::
 
 }  // namespace
 
+// The patterns are strings of one terminal description, 32 bytes apart:
+// where each is kept follows from its address, so that a look finds it at
+// the first try.
 const SequenceCache::FixedPieces& SequenceCache::piecesOf(const std::string& pattern) const {
-    for (FixedPieces& known : fixedPieces) {
+    std::size_t first = reinterpret_cast<std::uintptr_t>(&pattern) / sizeof(std::string);
+    for (std::size_t probe = 0; probe < fixedPieces.size(); ++probe) {
+        FixedPieces& known = fixedPieces[(first + probe) % fixedPieces.size()];
         if (known.pattern == &pattern) return known;
         if (known.pattern == nullptr) {
             known.pattern = &pattern;

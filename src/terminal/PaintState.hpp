@@ -139,7 +139,7 @@ private:
 
     const CellAppearances* cellAppearances = nullptr;
     mutable std::vector<Appearance> appearances;
-    mutable std::vector<bool> rowWorkedOut;
+    mutable std::vector<char> rowWorkedOut;  // not vector<bool>: looked at for every cell painted
 };
 
 /// Terminfo's patterns filled in. A pattern that only puts its parameters,
