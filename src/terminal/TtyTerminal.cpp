@@ -43,9 +43,11 @@ TerminalDescription describeTerminal() {
 
 bool utf8Locale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
-// The locale decides how characters reach the terminal and come from it.
+// The locale's character set decides how characters reach the terminal and
+// come from it. Nothing else of the locale matters to Velor, and loading its
+// other parts would cost a dozen files at every start.
 int openControllingTerminalInLocale() {
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     return openControllingTerminal();
 }
 
