@@ -64,8 +64,8 @@ public:
     /// Every cell `filler`.
     void fill(const Cell& filler);
     /// Rows `top` to `bottom` move up `shift` rows (down, where it is
-    /// negative); the rows that come in at the other end hold what the rows
-    /// pushed out held, to be written anew.
+    /// negative; fewer than the rows moved); the rows that come in at the
+    /// other end hold what the rows pushed out held, to be written anew.
     void moveRows(int top, int bottom, int shift);
     /// Rows `top` to `bottom` move up one row; `bottom` becomes `filler`.
     void scrollUp(int top, int bottom, const Cell& filler);

@@ -18,12 +18,10 @@ std::string repeated(const std::string& step, int times) {
     return steps;
 }
 
-}  // namespace
+// Whether a cell shown so needs no painting to look as wanted.
+bool showsAsWanted(Appearance shown, Appearance wanted) { return shown != UnknownAppearance && shown == wanted; }
 
-bool Stroke::sameOnScreen(int row, int column) const {
-    Appearance shown = state.at(row, column);
-    return shown != UnknownAppearance && shown == appearanceAt(row, column);
-}
+}  // namespace
 
 bool Stroke::blankInTarget(int row, int column) const {
     const Cell& cell = target.cell(row, column);
@@ -341,9 +339,7 @@ void Stroke::putDifferences(int row, int fromColumn, int toColumn) {
     const Cell* cells = target.grid->row(row);
     const Appearance* wanted = target.appearanceRow(row);
     const Appearance* shown = state.row(row);
-    auto same = [&](int column) {
-        return shown[column - 1] != UnknownAppearance && shown[column - 1] == wanted[column - 1];
-    };
+    auto same = [&](int column) { return showsAsWanted(shown[column - 1], wanted[column - 1]); };
     for (int column = fromColumn; column <= toColumn; ++column) {
         std::uint8_t attributes = cells[column - 1].attributes;
         if (attributes & WideEnd) continue;
@@ -388,7 +384,7 @@ void Stroke::paintRow(int row) {
     const Appearance* shown = state.row(row);
     bool tailDiffers = false;
     for (int column = std::max(tail, 1); tail != 0 && column <= columns && !tailDiffers; ++column) {
-        tailDiffers = shown[column - 1] == UnknownAppearance || shown[column - 1] != wanted[column - 1];
+        tailDiffers = !showsAsWanted(shown[column - 1], wanted[column - 1]);
     }
     if (!tailDiffers) return putDifferences(row, 1, columns);
 

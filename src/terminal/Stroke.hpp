@@ -27,7 +27,6 @@ public:
 private:
     const TerminalDescription& terminal() const { return context.terminal; }
     Appearance appearanceAt(int row, int column) const { return target.appearance(row, column); }
-    bool sameOnScreen(int row, int column) const;
     bool blankInTarget(int row, int column) const;
     bool erasable(const CellLook& look) const;
     Appearance erasedCell() const;
