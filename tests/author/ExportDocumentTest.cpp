@@ -196,6 +196,9 @@ TEST(ExportNamedDocument, PlainLinesInBulkMakeTheRowsEachLineMakes) {
             std::size_t blanks = length % 7 == 0 ? length : length % 5;
             text += std::string(length - blanks, 'a') + std::string(blanks, ' ') + lineBreak;
         }
+        for (std::size_t edge : {60, 64, 124, 128}) {
+            for (std::size_t blanks : {1, 3, 8}) text += std::string(edge, 'a') + std::string(blanks, ' ') + lineBreak;
+        }
         SCOPED_TRACE(lineBreak[0] == '\n' ? "LF" : "CR LF");
         std::string rows = exportedNamed(text, ExportFormat::Text);
         EXPECT_EQ(rows, withoutColours(exportedNamed(text, ExportFormat::Ansi)));
