@@ -88,9 +88,10 @@ private:
     void startSearch(Command command);
     bool satisfy(const Need& need);
     bool readOn(const std::function<bool()>& enough);
-    bool goOn();
+    void beginLongWork();
+    bool goOn(const std::function<std::string()>& progress);
     void readSlice(std::uint64_t bytes);
-    void showProgress();
+    std::string readProgress() const;
     KnownLines known() const;
     StatusText status() const;
     std::string position() const;
@@ -215,27 +216,12 @@ void Pager::handlePrompt(ConsoleKey key) {
 // comes to row 1, but the page goes no further than the last.
 void Pager::search(bool forward, std::int64_t from) {
     if (!satisfy({Need::Everything})) return;
-    readStarted = Clock::now();
-    progressShown = readStarted;
-    interrupted = false;
+    beginLongWork();
     std::optional<FileFailure> failure;
     std::optional<std::int64_t> line = findLine(
         document, *pattern, from, forward,
         [this](std::uint64_t looked) {
-            if (breakRequested()) {
-                if (onlyInterruptKey()) {
-                    withdrawInterrupt();
-                    interrupted = true;
-                }
-                return false;
-            }
-            if (Clock::now() - progressShown > ProgressEvery && Clock::now() - readStarted > QuietRead) {
-                drawStatusRow(console.canvas(),
-                              {"searching: " + megabytes(looked) + " looked at", "", "", "Ctrl+C stops", true});
-                console.showNow();
-                progressShown = Clock::now();
-            }
-            return true;
+            return goOn([looked] { return "searching: " + megabytes(looked) + " looked at"; });
         },
         failure);
     if (interrupted) {
@@ -294,12 +280,11 @@ bool Pager::satisfy(const Need& need) {
 // row then says.
 bool Pager::readOn(const std::function<bool()>& enough) {
     if (document.lines().complete() || enough()) return true;
-    readStarted = Clock::now();
-    progressShown = readStarted;
-    interrupted = false;
-    std::optional<FileFailure> failure = document.readOn(enough, [this] { return goOn(); });
+    beginLongWork();
+    auto progress = [this] { return readProgress(); };
+    std::optional<FileFailure> failure = document.readOn(enough, [&] { return goOn(progress); });
     if (failure && failure->stopped) {
-        goOn();
+        goOn(progress);
     } else if (failure) {
         state.message = std::string("cannot read on: ") + std::strerror(failure->systemError);
     }
@@ -307,9 +292,16 @@ bool Pager::readOn(const std::function<bool()>& enough) {
     return !interrupted && !breakRequested();
 }
 
-// Asked between the pieces of a read: Ctrl+C stops it, once the view is
-// shown; any other break ends Velor at the next look for a key.
-bool Pager::goOn() {
+void Pager::beginLongWork() {
+    readStarted = Clock::now();
+    progressShown = readStarted;
+    interrupted = false;
+}
+
+// Asked between the pieces of a read or a search: Ctrl+C stops it, once the
+// view is shown; any other break ends Velor at the next look for a key. When
+// it takes long, the status row says how far it is: `progress`.
+bool Pager::goOn(const std::function<std::string()>& progress) {
     if (breakRequested()) {
         if (started && onlyInterruptKey()) {
             withdrawInterrupt();
@@ -319,21 +311,21 @@ bool Pager::goOn() {
     }
     Clock::time_point now = Clock::now();
     if (started && now - readStarted > QuietRead && now - progressShown > ProgressEvery) {
-        showProgress();
+        drawStatusRow(console.canvas(), {progress(), "", "", "Ctrl+C stops", true});
+        console.showNow();
         progressShown = now;
     }
     return true;
 }
 
-void Pager::showProgress() {
+std::string Pager::readProgress() const {
     const LineIndex& lines = document.lines();
     std::string read = "reading: line " + thousands(lines.knownLines()) + ", " + megabytes(lines.bytesRead());
     if (!document.stream() && document.size() > 0) {
         read += " of " + megabytes(document.size()) + " (" + std::to_string(lines.bytesRead() * 100 / document.size()) +
                 "%)";
     }
-    drawStatusRow(console.canvas(), {read, "", "", "Ctrl+C stops", true});
-    console.showNow();
+    return read;
 }
 
 void Pager::readSlice(std::uint64_t bytes) {
