@@ -29,6 +29,7 @@ std::optional<FileFailure> NamedDocument::open(const char* path, bool standardIn
     return std::nullopt;
 }
 
+// The bytes looked at stay in the buffer for the first page to be read from.
 std::optional<FileFailure> NamedDocument::lookAtFile(TextInspector& inspector, bool& whole) {
     std::array<char, 64 * 1024>& buffer = lookBuffer();
     std::uint64_t offset = 0;
@@ -38,6 +39,8 @@ std::optional<FileFailure> NamedDocument::lookAtFile(TextInspector& inspector, b
         whole = result.count == 0;
         if (whole) break;
         inspector.look(std::string_view(buffer.data(), result.count));
+        bufferedFrom = offset;
+        bufferedCount = result.count;
         offset += result.count;
     }
     return std::nullopt;
