@@ -4,12 +4,10 @@
 #include "author/renderLine.hpp"
 #include "display/LineLayout.hpp"
 #include "display/StyleRuns.hpp"
+#include "document/NamedDocument.hpp"
 #include "document/PlainLines.hpp"
 
 #include <algorithm>
-#include <cstring>
-#include "document/NamedDocument.hpp"
-
 #include <vector>
 
 namespace {
