@@ -16,6 +16,7 @@
 //
 // Usage: bench_big_document [runs, default 3]
 
+#include "LessAtHand.hpp"
 #include "program/PtySession.hpp"
 
 #include <algorithm>
@@ -204,13 +205,7 @@ void report(const char* name, const std::vector<double>& ours, const std::vector
 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    if (std::system("command -v less >/dev/null") != 0) {
-        std::puts("installing less to compare with");
-        if (std::system("apt-get install -y --no-install-recommends less >/dev/null 2>&1") != 0) {
-            std::fputs("bench_big_document: less is not installed and could not be\n", stderr);
-            return 1;
-        }
-    }
+    if (!lessAtHand("bench_big_document")) return 1;
     fs::path folder = fs::temp_directory_path() / ("velor-big-" + std::to_string(getpid()));
     fs::create_directories(folder);
     std::puts("writing the document");

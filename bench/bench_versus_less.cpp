@@ -28,6 +28,7 @@
 // Usage: bench_versus_less [runs, default 5]
 //        bench_versus_less --documents FOLDER   (only writes the two documents)
 
+#include "LessAtHand.hpp"
 #include "program/PtySession.hpp"
 
 #include "display/drawPage.hpp"
@@ -488,13 +489,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    if (std::system("command -v less >/dev/null") != 0) {
-        std::puts("installing less to compare with");
-        if (std::system("apt-get install -y --no-install-recommends less >/dev/null 2>&1") != 0) {
-            std::fputs("bench_versus_less: less is not installed and could not be\n", stderr);
-            return 1;
-        }
-    }
+    if (!lessAtHand("bench_versus_less")) return 1;
     fs::path folder = fs::temp_directory_path() / ("velor-versus-less-" + std::to_string(getpid()));
     fs::create_directories(folder);
     writeDocuments(folder / "zun1995.dat", folder / "document.ans");
