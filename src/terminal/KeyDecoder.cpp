@@ -3,6 +3,7 @@
 #include "codepage/Cp437.hpp"
 #include "codepage/Utf8.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,6 +80,30 @@ KeyDecoder::KeyDecoder(std::vector<KeyString> terminalKeys, bool utf8, Milliseco
     : keys(std::move(terminalKeys)), utf8(utf8), delay(escapeDelay) {
     // The terminal's own strings come first, so that they win a tie.
     keys.insert(keys.end(), std::begin(commonSequences), std::end(commonSequences));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        sortedKeys.push_back({i, false});
+        if (!keys[i].sequence.empty()) beginsAKey[static_cast<unsigned char>(keys[i].sequence[0])] = true;
+    }
+    auto text = [this](const SortedKey& entry) -> const std::string& { return keys[entry.index].sequence; };
+    std::stable_sort(sortedKeys.begin(), sortedKeys.end(),
+                     [&](const SortedKey& a, const SortedKey& b) { return text(a) < text(b); });
+    // The strings that begin with a string sort right after it.
+    for (std::size_t i = 0; i < sortedKeys.size(); ++i) {
+        for (std::size_t j = i + 1; j < sortedKeys.size() && text(sortedKeys[j]).starts_with(text(sortedKeys[i]));
+             ++j) {
+            if (text(sortedKeys[j]).size() > text(sortedKeys[i]).size()) sortedKeys[i].beginsLonger = true;
+        }
+    }
+}
+
+// The bytes waiting are most often the string of one key, whole: found at
+// once, where no longer key's string begins with them.
+const KeyString* KeyDecoder::wholeKey(std::string_view input) const {
+    auto found = std::lower_bound(
+        sortedKeys.begin(), sortedKeys.end(), input,
+        [this](const SortedKey& entry, std::string_view text) { return keys[entry.index].sequence < text; });
+    if (found == sortedKeys.end() || found->beginsLonger || keys[found->index].sequence != input) return nullptr;
+    return &keys[found->index];
 }
 
 const KeyString* KeyDecoder::longestMatch(std::string_view input) const {
@@ -100,6 +125,7 @@ bool KeyDecoder::beginsSomeKey(std::string_view input) const {
 
 KeyDecoder::Result KeyDecoder::decode(std::string_view input, Milliseconds sinceLastByte) const {
     if (input.empty()) return {Result::NeedMore};
+    if (const KeyString* key = wholeKey(input)) return {Result::Key, input.size(), key->key};
     bool delayPassed = sinceLastByte >= delay;
     if (input[0] == Escape) return decodeEscape(input, delayPassed);
     return decodeCharacter(input, delayPassed);
@@ -118,8 +144,10 @@ KeyDecoder::Result KeyDecoder::decodeEscape(std::string_view input, bool delayPa
 }
 
 KeyDecoder::Result KeyDecoder::decodeCharacter(std::string_view input, bool delayPassed) const {
-    if (const KeyString* match = longestMatch(input)) return {Result::Key, match->sequence.size(), match->key};
     auto lead = static_cast<unsigned char>(input[0]);
+    if (beginsAKey[lead]) {
+        if (const KeyString* match = longestMatch(input)) return {Result::Key, match->sequence.size(), match->key};
+    }
     // Ctrl+@ types byte 0, which a PC keyboard sends as 0 with scan code 3.
     if (lead == 0) return {Result::Key, 1, extended(ScanCtrlAt)};
     if (lead < 0x80) return {Result::Key, 1, ConsoleKey{lead}};

@@ -3,6 +3,7 @@
 #include "console/KeyCodes.hpp"
 #include "terminal/TerminalDescription.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <string_view>
@@ -42,8 +43,17 @@ private:
     Result decodeCharacter(std::string_view input, bool delayPassed) const;
     const TerminalDescription::KeyString* longestMatch(std::string_view input) const;
     bool beginsSomeKey(std::string_view input) const;
+    const TerminalDescription::KeyString* wholeKey(std::string_view input) const;
 
     std::vector<TerminalDescription::KeyString> keys;
+    /// The keys in the order of their strings, each with whether a longer
+    /// key's string begins with it; ties in the order of `keys`.
+    struct SortedKey {
+        std::size_t index;
+        bool beginsLonger;
+    };
+    std::vector<SortedKey> sortedKeys;
+    std::array<bool, 256> beginsAKey{};
     bool utf8;
     Milliseconds delay;
 };

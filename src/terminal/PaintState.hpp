@@ -182,4 +182,7 @@ struct PaintContext {
     const SequenceCache& sequences;
     int terminalRows;
     int terminalColumns;
+    /// The fewest bytes that move the cursor right along its row; 0 where
+    /// the terminal has no such move.
+    std::size_t fewestBytesRight = 0;
 };

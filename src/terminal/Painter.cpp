@@ -21,7 +21,9 @@ Painter::Painter(const TerminalDescription& terminal, const GlyphTable& glyphs, 
                                                                                                   appearances,
                                                                                                   sequences,
                                                                                                   DefaultRows,
-                                                                                                  DefaultColumns} {}
+                                                                                                  DefaultColumns} {
+    context.fewestBytesRight = Stroke::fewestBytesRight(terminal, sequences);
+}
 
 void Painter::setTerminalSize(int rows, int columns) {
     if (rows == context.terminalRows && columns == context.terminalColumns) return;

@@ -172,6 +172,19 @@ Stroke::Route Stroke::shortestMove(int row, int column) const {
     return relativeFound && relative.length() < best.length() ? relative : best;
 }
 
+std::size_t Stroke::fewestBytesRight(const TerminalDescription& t, const SequenceCache& sequences) {
+    std::size_t right = sequences.filledLength(t.cursorRight, 1);
+    std::size_t fewest = 0;
+    auto consider = [&](std::size_t length) {
+        if (length > 0 && (fewest == 0 || length < fewest)) fewest = length;
+    };
+    consider(right);
+    consider(sequences.filledLength(t.columnAddress, 1));
+    consider(sequences.filledLength(t.cursorAddress, 0, 1));
+    if (right > 0 && !t.carriageReturn.empty()) consider(t.carriageReturn.size() + right);
+    return fewest;
+}
+
 // Anywhere on `row`: where the cursor's column, or column 1, is nearest.
 void Stroke::moveToRow(int row) {
     const Pen& pen = state.pen;
@@ -190,6 +203,8 @@ void Stroke::moveTo(int row, int column) {
     if (!terminal().moveInAttributes && pen.lookKnown && (pen.look.bold || pen.look.blink || pen.look.reverse)) {
         attributesOff();
     }
+    // A few cells shorter than any move are written again without weighing the moves.
+    if (row == pen.row && column > pen.column && rewriteGap(row, column, context.fewestBytesRight)) return;
     Route route = shortestMove(row, column);
     if (rewriteGap(row, column, route.length())) return;
     write(route.vertical);
@@ -344,8 +359,55 @@ void Stroke::putDifferences(int row, int fromColumn, int toColumn) {
         std::uint8_t attributes = cells[column - 1].attributes;
         if (attributes & WideEnd) continue;
         bool wide = (attributes & WideStart) && column < target.columns();
-        if (!same(column) || (wide && !same(column + 1))) put(row, column);
+        if (!same(column) || (wide && !same(column + 1))) {
+            put(row, column);
+            column = putPlainRun(row, column + 1, toColumn) - 1;
+        }
     }
+}
+
+namespace {
+
+bool plainCharacter(Appearance appearance, const Cell& cell) {
+    constexpr Appearance KindAndCluster = 3 | 32;
+    char32_t character = static_cast<char32_t>(appearance >> 32);
+    return (appearance & KindAndCluster) == 2 && !(cell.attributes & WideStart) && character > U' ' && character < 0x7F;
+}
+
+}  // namespace
+
+// After a printable ASCII character, those that follow in the same look
+// need only their bytes: the pen stands after it, in that look. Returns
+// the first column not written.
+int Stroke::putPlainRun(int row, int column, int toColumn) {
+    Pen& pen = state.pen;
+    const Cell* cells = target.grid->row(row);
+    const Appearance* wanted = target.appearanceRow(row);
+    Appearance* shown = state.row(row);
+    if (pen.row != row || pen.column != column || pen.waitingToWrap ||
+        !plainCharacter(wanted[column - 2], cells[column - 2])) {
+        return column;
+    }
+    constexpr Appearance LookBits = 0xffffffff;
+    Appearance look = wanted[column - 2] & LookBits;
+    int last = std::min(toColumn, context.terminalColumns - 1);
+    int end = column;
+    for (; end <= last; ++end) {
+        Appearance want = wanted[end - 1];
+        bool nearWideHalf = wideEndIn(shown[end - 1]) || (end < state.columns && wideEndIn(shown[end]));
+        if (showsAsWanted(shown[end - 1], want) || (want & LookBits) != look || nearWideHalf ||
+            !plainCharacter(want, cells[end - 1])) {
+            break;
+        }
+    }
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(end - column));
+    for (int x = column; x < end; ++x) {
+        out[at++] = static_cast<char>(wanted[x - 1] >> 32);
+        shown[x - 1] = wanted[x - 1];
+    }
+    pen.column = end;
+    return end;
 }
 
 void Stroke::eraseFrom(int row, int column) {

@@ -11,6 +11,11 @@
 
 class Stroke {
 public:
+    /// The fewest bytes any of the terminal's moves takes to go right along a
+    /// row, for `PaintContext::fewestBytesRight`. Moves that print numbers
+    /// are shortest with the smallest.
+    static std::size_t fewestBytesRight(const TerminalDescription& terminal, const SequenceCache& sequences);
+
     Stroke(const PaintContext& context, const PaintTarget& target, ShownScreen& shown)
         : context(context), target(target), state(shown) {}
 
@@ -75,6 +80,7 @@ private:
     void advancePen(int column, int width);
     void forgetHalvesAround(int row, int column, int width);
     void putDifferences(int row, int fromColumn, int toColumn);
+    int putPlainRun(int row, int column, int toColumn);
     void eraseFrom(int row, int column);
     int erasableTail(int row) const;
     void paintRow(int row);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -33,10 +34,35 @@ constexpr int otherEndingSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIP
                                       SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGPOLL, SIGPWR, SIGSTKFLT};
 // clang-format on
 
-void onBreak(int signal) { requestBreak(signal == SIGINT); }
-void onResize(int) { resized.store(true); }
-void onSuspend(int) { suspendRequested.store(true); }
-void onContinue(int) { continued.store(true); }
+// Written to by the handlers, read by the key wait; both ends never block.
+int wakePipe[2] = {-1, -1};
+
+void wakeKeyWait() {
+    int savedErrno = errno;
+    if (wakePipe[1] >= 0) {
+        char byte = 0;
+        // A full pipe already wakes the wait: the byte is not needed.
+        [[maybe_unused]] ssize_t written = write(wakePipe[1], &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+void onBreak(int signal) {
+    requestBreak(signal == SIGINT);
+    wakeKeyWait();
+}
+void onResize(int) {
+    resized.store(true);
+    wakeKeyWait();
+}
+void onSuspend(int) {
+    suspendRequested.store(true);
+    wakeKeyWait();
+}
+void onContinue(int) {
+    continued.store(true);
+    wakeKeyWait();
+}
 
 void restoreTerminalNow() {
     if (!restoreArmed) return;
@@ -79,6 +105,7 @@ void install(int signal, void (*handler)(int), int flags, struct sigaction* prev
 }  // namespace
 
 void installSignalHandlers() {
+    if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
     // No SA_RESTART: a break must interrupt an open or a read that waits
     // (a FIFO with no writer, a slow pipe), so that it is honoured at once.
     for (int signal : breakSignals) install(signal, onBreak, 0);
@@ -125,9 +152,9 @@ bool signalWaiting() { return resized.load() || suspendRequested.load() || conti
 bool takeSuspendRequest() { return suspendRequested.exchange(false); }
 bool takeContinued() { return continued.exchange(false); }
 
-sigset_t wakingSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&signals, signal);
-    return signals;
+int signalWakeDescriptor() { return wakePipe[0]; }
+
+void clearSignalWakes() {
+    char bytes[64];
+    while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {}
 }

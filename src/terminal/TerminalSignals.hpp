@@ -32,13 +32,17 @@ void forgetTerminalRestore();
 
 /// The flags the key wait acts on; each call clears its flag.
 bool takeResized();
-/// Whether a resize, suspend or continue waits to be acted on. The key wait
-/// looks before it sleeps, with the waking signals held back, so that a
-/// signal that came while Velor was busy is not slept through.
+/// Whether a resize, suspend or continue waits to be acted on.
 bool signalWaiting();
 bool takeSuspendRequest();
 bool takeContinued();
 
-/// The signals that interrupt the key wait, for blocking them around the
-/// look for a key so that none slips in before the sleep.
-sigset_t wakingSignals();
+/// A descriptor that turns readable when a signal the key wait acts on comes
+/// (Ctrl+C, TERM, HUP, a resize, a suspend, a continue). The key wait sleeps
+/// on it beside the terminal, so that a signal that comes after it looked at
+/// the flags, and before it sleeps, still wakes it. -1 until the handlers are
+/// installed.
+int signalWakeDescriptor();
+/// Empties it; called before the flags are looked at, so that a signal that
+/// comes after the look leaves it readable.
+void clearSignalWakes();

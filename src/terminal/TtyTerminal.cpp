@@ -186,31 +186,21 @@ void TtyTerminal::send(std::string_view bytes) {
 }
 
 // Reads what the terminal has sent, waiting up to `timeoutMilliseconds`
-// (WaitForever, or 0 not to wait) with the waking signals let through only
-// while it sleeps. False when nothing came.
+// (WaitForever, or 0 not to wait); a signal to act on ends the wait. False
+// when nothing came.
 bool TtyTerminal::readInput(int timeoutMilliseconds) {
-    if (hungUp) return false;
-    pollfd terminal{tty, POLLIN, 0};
-    int ready = 0;
-    if (timeoutMilliseconds == 0) {
-        // A look without a sleep: no signal can be slept through.
-        ready = breakRequested() || signalWaiting() ? 0 : poll(&terminal, 1, 0);
-    } else {
-        sigset_t waking = wakingSignals();
-        sigset_t previous;
-        pthread_sigmask(SIG_BLOCK, &waking, &previous);
-        if (!breakRequested() && !signalWaiting()) {
-            timespec limit{timeoutMilliseconds / 1000, (timeoutMilliseconds % 1000) * 1000000L};
-            ready = ppoll(&terminal, 1, timeoutMilliseconds == WaitForever ? nullptr : &limit, &previous);
-        }
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    }
-    if (ready <= 0) return false;
+    if (hungUp || breakRequested() || signalWaiting()) return false;
+    pollfd watched[2] = {{tty, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
+    bool sleeps = timeoutMilliseconds != 0;
+    if (poll(watched, sleeps ? 2 : 1, timeoutMilliseconds) <= 0) return false;
+    if (watched[1].revents) clearSignalWakes();
+    if (!watched[0].revents) return false;
     char bytes[4096];
-    ssize_t count = (terminal.revents & POLLIN) ? ::read(tty, bytes, sizeof bytes) : 0;
+    ssize_t count = (watched[0].revents & POLLIN) ? ::read(tty, bytes, sizeof bytes) : 0;
     if (count > 0) {
         input.append(bytes, static_cast<std::size_t>(count));
         lastInput = Clock::now();
+        readAllThatWaited = static_cast<std::size_t>(count) < sizeof bytes;
         return true;
     }
     // A terminal that hung up will never type again.
@@ -219,6 +209,12 @@ bool TtyTerminal::readInput(int timeoutMilliseconds) {
         requestBreak();
     }
     return false;
+}
+
+// A read that took less than it could took all that had come; a key typed
+// within the next millisecond is as good as found by the next wait.
+bool TtyTerminal::mayHaveMoreInput() const {
+    return !readAllThatWaited || Clock::now() - lastInput >= std::chrono::milliseconds(1);
 }
 
 int TtyTerminal::millisecondsToEscapeDecision() const {
@@ -237,7 +233,7 @@ std::optional<ConsoleKey> TtyTerminal::decodeInput(bool mayRead) {
             if (result.kind == KeyDecoder::Result::Key) return result.key;
             continue;
         }
-        if (!mayRead || !readInput(0)) return std::nullopt;
+        if (!mayRead || !mayHaveMoreInput() || !readInput(0)) return std::nullopt;
     }
 }
 

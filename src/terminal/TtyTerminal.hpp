@@ -50,6 +50,7 @@ private:
     void send(std::string_view bytes);
     bool readInput(int timeoutMilliseconds);
     std::optional<ConsoleKey> decodeInput(bool mayRead);
+    bool mayHaveMoreInput() const;
     int millisecondsToEscapeDecision() const;
     bool actOnSignals();
 
@@ -66,6 +67,7 @@ private:
     bool hungUp = false;
     std::string input;
     Clock::time_point lastInput;
+    bool readAllThatWaited = false;
     /// The console's screen, as last shown: repainted after a resize or a
     /// suspend, and on the main screen at the end.
     const CellGrid* lastShown = nullptr;
