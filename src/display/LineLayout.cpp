@@ -41,10 +41,13 @@ bool LineLayout::feed(std::string_view bytes, LineSink& sink) {
         feedUtf8(bytes, sink);
     } else {
         // Code page 437: each byte a character, a control byte its PC glyph.
-        for (std::size_t at = 0; at < bytes.size() && sink.wants(nextColumn); ++at) {
-            byteAt = pieceStart + at;
-            auto byte = static_cast<std::uint8_t>(bytes[at]);
+        std::string_view rest = bytes;
+        while (!rest.empty() && sink.wants(nextColumn)) {
+            byteAt = pieceStart + (bytes.size() - rest.size());
+            if (placePlainRun(rest, sink)) continue;
+            auto byte = static_cast<std::uint8_t>(rest[0]);
             place(byte == '\t' ? Tab : cp437ToUnicode(byte), sink);
+            rest.remove_prefix(1);
         }
     }
     pieceStart += bytes.size();
@@ -56,6 +59,7 @@ void LineLayout::feedUtf8(std::string_view bytes, LineSink& sink) {
     completeCarried(bytes, sink);
     while (!bytes.empty() && sink.wants(nextColumn)) {
         byteAt = pieceStart + static_cast<std::uint64_t>(bytes.data() - pieceBegin);
+        if (placePlainRun(bytes, sink)) continue;
         if (static_cast<unsigned char>(bytes[0]) < 0x80) {
             place(shown(static_cast<char32_t>(bytes[0])), sink);
             bytes.remove_prefix(1);
@@ -124,6 +128,35 @@ void LineLayout::placeTab(LineSink& sink) {
         ++nextColumn;
     } while ((nextColumn - 1) % TabStop != 0 && sink.wants(nextColumn));
     markable = false;
+}
+
+// Printable ASCII reads the same in every reading and takes a column
+// everywhere: a run of it within one colour goes to the sink at once. The
+// first column decides the style's runs, and the ~ONE~ style's colour
+// depends on the characters, so those take the way of one character.
+bool LineLayout::placePlainRun(std::string_view& bytes, LineSink& sink) {
+    auto plain = [](char byte) { return byte >= ' ' && byte < 0x7F; };
+    if (nextColumn == 1 || style == StyleOne || !plain(bytes[0])) return false;
+    while (nextColumn > runs.runs[run].last) ++run;
+    std::size_t room = static_cast<std::size_t>(std::min<std::int64_t>(runs.runs[run].last - nextColumn + 1, 1 << 20));
+    std::size_t length = 1;
+    while (length < bytes.size() && length < room && plain(bytes[length])) ++length;
+    auto colour = static_cast<std::uint8_t>(runs.runs[run].colour & 15);
+    std::size_t taken = sink.plainRun(nextColumn, bytes.substr(0, length), colour, style > StyleDis, byteAt);
+    nextColumn += static_cast<std::int64_t>(taken);
+    markable = true;
+    bytes.remove_prefix(taken);
+    return true;
+}
+
+std::size_t LineSink::plainRun(std::int64_t column, std::string_view text, std::uint8_t colour, bool blink,
+                               std::uint64_t byte) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto offset = static_cast<std::int64_t>(i);
+        character(column + offset, static_cast<char32_t>(text[i]), 1, colour, blink, byte + i);
+        if (!wants(column + offset + 1)) return i + 1;
+    }
+    return text.size();
 }
 
 void LineLayout::placeColumns(char32_t character, int width, LineSink& sink) {

@@ -26,6 +26,11 @@ public:
     virtual void mark(char32_t character) = 0;
     /// Whether characters from `column` on are still wanted.
     virtual bool wants(std::int64_t column) const = 0;
+    /// Printable ASCII `text`, from byte `byte` and column `column` on, a
+    /// column each, in one colour: as `character` for each, up to the first
+    /// after which no more are wanted. Returns how many were taken.
+    virtual std::size_t plainRun(std::int64_t column, std::string_view text, std::uint8_t colour, bool blink,
+                                 std::uint64_t byte);
 
 protected:
     ~LineSink() = default;
@@ -52,6 +57,7 @@ private:
     void place(char32_t character, LineSink& sink);
     void placeTab(LineSink& sink);
     void placeColumns(char32_t character, int width, LineSink& sink);
+    bool placePlainRun(std::string_view& bytes, LineSink& sink);
     std::uint8_t colourAt(std::int64_t column, char32_t character);
 
     LineStyle style;

@@ -53,6 +53,26 @@ public:
         lastCell = static_cast<int>(first);
     }
 
+    // Most of most lines: the cells of one colour written straight in.
+    std::size_t plainRun(std::int64_t column, std::string_view text, std::uint8_t colour, bool blink,
+                         std::uint64_t byte) override {
+        Cell cell{U' ', colour, 0, static_cast<std::uint8_t>(blink ? Blink : 0)};
+        std::int64_t first = column - left;
+        for (std::size_t i = 0; i < text.size(); ++i, ++first) {
+            if (first > width) {
+                more = true;
+                lastCell = 0;
+                return i + 1;
+            }
+            if (first < 1) continue;
+            cell.character = static_cast<char32_t>(text[i]);
+            cells[first - 1] = cell;
+            if (!matched.empty() && isMatched(byte + i)) cells[first - 1].attributes |= Reverse;
+        }
+        lastCell = first - 1 >= 1 ? static_cast<int>(first - 1) : 0;
+        return text.size();
+    }
+
     void mark(char32_t character) override {
         if (lastCell == 0) return;
         Cell& cell = cells[lastCell - 1];

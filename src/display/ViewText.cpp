@@ -40,38 +40,45 @@ struct Placed {
     int width;
 };
 
-// `text` as characters and their widths; a character no terminal shows as
-// itself is "?".
+// A character and its width appended to `placed`; one no terminal shows as
+// itself is "?", a combining mark is left out.
+void place(char32_t c, std::vector<Placed>& placed) {
+    if (c >= 0x20 && c < 0x7F) {
+        placed.push_back({c, 1});
+        return;
+    }
+    CharacterKind kind = c < 0x20 ? CharacterKind::Unshowable : characterKind(c);
+    if (kind == CharacterKind::Combining) return;
+    if (kind == CharacterKind::Unshowable) c = U'?';
+    placed.push_back({c, kind == CharacterKind::Wide ? 2 : 1});
+}
+
 std::vector<Placed> charactersOf(std::u32string_view text) {
     std::vector<Placed> placed;
     placed.reserve(text.size());
-    for (char32_t c : text) {
-        if (c >= 0x20 && c < 0x7F) {
-            placed.push_back({c, 1});
-            continue;
-        }
-        CharacterKind kind = c < 0x20 ? CharacterKind::Unshowable : characterKind(c);
-        if (kind == CharacterKind::Combining) continue;
-        if (kind == CharacterKind::Unshowable) c = U'?';
-        placed.push_back({c, kind == CharacterKind::Wide ? 2 : 1});
-    }
+    for (char32_t c : text) place(c, placed);
     return placed;
 }
 
-std::u32string decoded(std::string_view text) {
-    std::u32string characters;
-    characters.reserve(text.size());
+// The characters of UTF-8 `text` appended to `placed`; an invalid byte is "?".
+void appendUtf8(std::string_view text, std::vector<Placed>& placed) {
+    placed.reserve(placed.size() + text.size());
     while (!text.empty()) {
         if (static_cast<unsigned char>(text[0]) < 0x80) {
-            characters.push_back(static_cast<char32_t>(text[0]));
+            place(static_cast<char32_t>(text[0]), placed);
             text.remove_prefix(1);
             continue;
         }
         Utf8Character next = decodeUtf8(text);
-        characters.push_back(next.valid ? next.character : U'?');
+        place(next.valid ? next.character : U'?', placed);
         text.remove_prefix(next.length);
     }
-    return characters;
+}
+
+std::vector<Placed> charactersOf(std::string_view text) {
+    std::vector<Placed> placed;
+    appendUtf8(text, placed);
+    return placed;
 }
 
 int widthOf(const std::vector<Placed>& placed) {
@@ -82,17 +89,18 @@ int widthOf(const std::vector<Placed>& placed) {
 
 // Writes `placed` from `column` on, at most up to `last`; returns the column after.
 int write(CellGrid& grid, int row, int column, int last, const std::vector<Placed>& placed, const Cell& look) {
+    Cell* cells = grid.row(row);
     for (const Placed& p : placed) {
         if (column + p.width - 1 > last) break;
         Cell cell = look;
         cell.character = p.character;
         if (p.width == 2) {
             cell.attributes |= WideStart;
-            grid.at(column, row) = cell;
+            cells[column - 1] = cell;
             cell.attributes ^= WideStart | WideEnd;
-            grid.at(column + 1, row) = cell;
+            cells[column] = cell;
         } else {
-            grid.at(column, row) = cell;
+            cells[column - 1] = cell;
         }
         column += p.width;
     }
@@ -119,24 +127,26 @@ void clearRow(CellGrid& grid, int row, const Cell& look) { std::fill_n(grid.row(
 
 }  // namespace
 
-int displayWidth(std::string_view text) { return widthOf(charactersOf(decoded(text))); }
+int displayWidth(std::string_view text) { return widthOf(charactersOf(text)); }
 
 void drawStatusRow(CellGrid& grid, const StatusText& status) {
     int row = grid.rows();
     int width = grid.columns();
     clearRow(grid, row, statusLook);
-    std::vector<Placed> left = charactersOf(decoded(status.left));
-    std::vector<Placed> right = charactersOf(decoded(status.position + "   " + status.keys));
+    std::vector<Placed> left = charactersOf(status.left);
+    std::vector<Placed> right = charactersOf(status.position);
+    appendUtf8("   ", right);
+    appendUtf8(status.keys, right);
     // The name, a gap of three, the right side and a blank after it; what
     // does not fit goes: the keys, then the long form of the position.
     auto fits = [&](const std::vector<Placed>& side, int leftWidth) {
         return 1 + leftWidth + (leftWidth > 0 ? 3 : 0) + widthOf(side) + 1 <= width;
     };
-    if (!fits(right, widthOf(left))) right = charactersOf(decoded(status.position));
+    if (!fits(right, widthOf(left))) right = charactersOf(status.position);
     // A name shortened below eight columns says too little: then the
     // position shows in short.
     if (!fits(right, status.message ? widthOf(left) : std::min(widthOf(left), 8))) {
-        right = status.message ? std::vector<Placed>{} : charactersOf(decoded(status.shortPosition));
+        right = status.message ? std::vector<Placed>{} : charactersOf(status.shortPosition);
     }
     if (!fits(right, 0)) right.clear();
     int rightWidth = widthOf(right);
@@ -168,6 +178,6 @@ void drawHelpPage(CellGrid& grid) {
         auto index = static_cast<std::size_t>(row - 1);
         if (index >= std::size(helpLines)) continue;
         Cell look{U' ', static_cast<std::uint8_t>(index == 0 ? White : LightGrey), Black, 0};
-        write(grid, row, 1, grid.columns(), charactersOf(decoded(helpLines[index])), look);
+        write(grid, row, 1, grid.columns(), charactersOf(helpLines[index]), look);
     }
 }

@@ -142,3 +142,30 @@ TEST(StatusRow, SaysTheNameWhereTheViewIsAndTheKeys) {
 }
 
 }  // namespace
+
+// Seen from any column, a row shows the cells the whole line has there:
+// colours, matches and tabs included, in every style and both readings.
+TEST(ViewRow, FromAnyColumnTheSameCellsAsTheWholeLine) {
+    const std::string line = "Bus 17\tsteam, summit\x1b[31m stea\tm " + std::string(40, 'w') + " end.\x01 last";
+    const std::vector<ByteRange> matched = {{4, 6}, {31, 41}};
+    constexpr int Wide = 400;
+    for (LineStyle style : {LineStyle{7}, StyleChart, StyleDes, StyleDis, StyleOne}) {
+        for (bool utf8 : {false, true}) {
+            CellGrid whole(2, Wide);
+            drawRow(whole, 1, RowLine{true, style, line}, 0, utf8, true, matched);
+            std::u32string reversed;
+            for (int column = 1; column <= Wide; ++column) {
+                if (whole.at(column, 1).attributes & Reverse) reversed += whole.at(column, 1).character;
+            }
+            EXPECT_EQ(reversed, U"17m wwwwwwww");
+            for (std::int64_t left = 0; left < 100; left += 7) {
+                SCOPED_TRACE(testing::Message() << "style " << int(style) << " utf8 " << utf8 << " left " << left);
+                CellGrid part(2, 20);
+                drawRow(part, 1, RowLine{true, style, line}, left, utf8, true, matched);
+                for (int column = 1; column < 20; ++column) {
+                    ASSERT_EQ(part.at(column, 1), whole.at(static_cast<int>(left) + column, 1)) << "column " << column;
+                }
+            }
+        }
+    }
+}
