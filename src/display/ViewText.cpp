@@ -155,7 +155,7 @@ void drawStatusRow(CellGrid& grid, const StatusText& status) {
     int after = write(grid, row, 2, 1 + leftRoom, shown, statusLook);
     if (rightWidth > 0) write(grid, row, width - rightWidth, width, right, statusLook);
     grid.cursorRow = row;
-    grid.cursorColumn = std::min(after, width);
+    grid.cursorColumn = status.message ? std::min(after, width) : 1;
 }
 
 void drawPromptRow(CellGrid& grid, std::u32string_view prompt, std::u32string_view typed, std::size_t cursor) {

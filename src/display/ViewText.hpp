@@ -23,7 +23,10 @@ struct StatusText {
     bool message = false;
 };
 
-/// Draws `status` on the grid's last row; the cursor rests at its end.
+/// Draws `status` on the grid's last row. The cursor rests after a message,
+/// as after a question; else in the row's first column, the blank before
+/// the name, where going back to it after the position changed costs a
+/// carriage return.
 void drawStatusRow(CellGrid& grid, const StatusText& status);
 
 /// Draws a prompt on the last row: `prompt` and what is typed, the cursor

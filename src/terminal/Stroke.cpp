@@ -52,8 +52,9 @@ void Stroke::ensureRegion(int top, int bottom) {
     pen.waitingToWrap = false;
 }
 
-// Where the scroll region is not known, it is set to the whole terminal, so
-// that a line feed can move the cursor down.
+// Where the scroll region is not known, it is set, so that a line feed can
+// move the cursor down: to the rows above the screen's last, which is the
+// status row in both of Velor's views and the region a line's scroll wants.
 void Stroke::knowRegion() {
     if (state.pen.regionTop != 0) return;
     if (terminal().scrollRegion.empty()) {
@@ -61,7 +62,8 @@ void Stroke::knowRegion() {
         state.pen.regionBottom = context.terminalRows;
         return;
     }
-    ensureRegion(1, context.terminalRows);
+    int rows = std::min(target.rows(), context.terminalRows);
+    ensureRegion(1, rows > 1 ? rows - 1 : context.terminalRows);
 }
 
 // A line feed at the foot of the scroll region scrolls it, and so may a

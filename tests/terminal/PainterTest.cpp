@@ -55,8 +55,9 @@ TEST(Painter, FirstPaintClearsTheScreenAndSendsOnlyTheText) {
     ScreenModel screen = screenWith("");
     screen.setForeground(4);
     screen.putBytes("AB");
-    // Scroll region known, attributes off, black, clear; then red text.
-    EXPECT_EQ(xterm.paint(screen), "\x1b[1;25r\x1b(B\x1b[m\x1b[40m\x1b[H\x1b[2J\x1b[31mAB");
+    // Scroll region known (the rows above the last), attributes off, black,
+    // clear; then red text.
+    EXPECT_EQ(xterm.paint(screen), "\x1b[1;24r\x1b(B\x1b[m\x1b[40m\x1b[H\x1b[2J\x1b[31mAB");
 }
 
 TEST(Painter, SendsOnlyWhatChanged) {
@@ -120,9 +121,9 @@ ScreenModel page(int first) {
 TEST(Painter, ScrollsTheRowsThatMovedWithinARegionThatStaysSet) {
     Terminal xterm("xterm-256color");
     xterm.paint(page(1));
-    // The first scroll sets the region above the status row and the black
-    // that the new row comes in with.
-    EXPECT_EQ(xterm.paint(page(2)), "\x1b[1;24r\x1b[40m\x1b[24;1H\nrow 25\x1b[25;80H");
+    // The region above the status row was set with the first screen; the
+    // first scroll sets the black that the new row comes in with.
+    EXPECT_EQ(xterm.paint(page(2)), "\x1b[40m\x1b[A\n\rrow 25\x1b[25;80H");
     EXPECT_EQ(xterm.paint(page(3)), "\x1b[A\n\rrow 26\x1b[25;80H");
     EXPECT_EQ(xterm.paint(page(2)), "\x1b[H\x1bMrow 2\x1b[25;80H");
 }
