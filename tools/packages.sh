@@ -26,14 +26,16 @@ need_packages() {
 }
 
 # The packages that build Velor.
-BUILD_PACKAGES=(cmake make g++ pkg-config libncurses-dev)
+BUILD_PACKAGES=(cmake make g++ pkg-config)
 
-# Also what its tests use: GoogleTest, libvterm for the terminal tests, clang's
-# libFuzzer, clang-format for the layout of the code, man for the manual page, dpkg-dev for the Debian package,
-# lintian and devscripts (hardening-check) to check that package as Debian
-# does, and headless Chromium with its WebDriver, Python and a font with the
-# PC's glyphs for the test of the exported web page.
-TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev clang clang-format man-db dpkg-dev file lintian devscripts
-    chromium chromium-driver python3 fonts-dejavu-core less)
+# Also what its tests use: GoogleTest, libvterm for the terminal tests, the
+# terminfo library and every terminal description Debian has (ncurses-term)
+# to check Velor's own reading of terminfo against, clang's libFuzzer,
+# clang-format for the layout of the code, man for the manual page, dpkg-dev
+# for the Debian package, lintian and devscripts (hardening-check) to check
+# that package as Debian does, and headless Chromium with its WebDriver,
+# Python and a font with the PC's glyphs for the test of the exported web page.
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" libgtest-dev libvterm-dev libncurses-dev ncurses-term clang clang-format man-db
+    dpkg-dev file lintian devscripts chromium chromium-driver python3 fonts-dejavu-core less)
 # Debian keeps clang's fuzzer and sanitizer runtimes in a package of their own.
 if apt-cache show libclang-rt-dev >/dev/null 2>&1; then TEST_PACKAGES+=(libclang-rt-dev); fi

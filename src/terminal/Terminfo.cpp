@@ -1,40 +1,49 @@
 #include "terminal/Terminfo.hpp"
 
 #include "codepage/VisibleText.hpp"
+#include "terminal/TerminfoEntry.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include <fcntl.h>
-#include <term.h>
-#include <unistd.h>
-
 namespace {
 
-constexpr int TerminfoOk = 0;
-
-std::string stringCapability(const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-    return withoutPadding(value);
+// Where terminfo's standard order (term.h's) puts the capabilities Velor
+// reads: flags, numbers and strings each count from 0.
+namespace flag {
+constexpr std::size_t am = 1, xenl = 4, hc = 7, msgr = 14, bce = 28;
+}
+namespace number {
+constexpr std::size_t cols = 0, lines = 2, colors = 13;
+}
+namespace text {
+constexpr std::size_t bel = 1, cr = 2, csr = 3, hpa = 8, cup = 10, cud1 = 11, home = 12, cub1 = 14, cnorm = 16,
+                      cuu1 = 19, smacs = 25, blink = 26, bold = 27, smcup = 28, rev = 34, rmacs = 38, sgr0 = 39,
+                      rmcup = 40, el = 6, clear = 5, kbs = 55, kdch1 = 59, kcud1 = 61, kf1 = 66, kf10 = 67, kf2 = 68,
+                      kf3 = 69, kf4 = 70, kf5 = 71, kf6 = 72, kf7 = 73, kf8 = 74, kf9 = 75, khome = 76, kich1 = 77,
+                      kcub1 = 79, knp = 81, kpp = 82, kcuf1 = 83, kcuu1 = 87, rmkx = 88, smkx = 89, cuf = 112,
+                      vpa = 127, ind = 129, ri = 130, ka1 = 139, ka3 = 140, kb2 = 141, kc1 = 142, kc3 = 143, acsc = 146,
+                      kcbt = 148, enacs = 155, kend = 164, kent = 165, kfnd = 167, kslt = 193, kf11 = 216, kf12 = 217,
+                      op = 297, setaf = 359, setab = 360;
 }
 
-// Kept as terminfo writes them: padding goes when they are filled in.
-std::string patternCapability(const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-    return value;
-}
+struct LoadedEntry {
+    const TerminfoEntry& entry;
 
-bool flagCapability(const char* name) { return tigetflag(name) > 0; }
-
-int numberCapability(const char* name) { return std::max(0, tigetnum(name)); }
+    std::string string(std::size_t index) const { return withoutPadding(std::string(entry.string(index))); }
+    // Kept as terminfo writes them: padding goes when they are filled in.
+    std::string pattern(std::size_t index) const { return std::string(entry.string(index)); }
+    bool flag(std::size_t index) const { return entry.flag(index); }
+    int number(std::size_t index) const { return std::max(0, entry.number(index)); }
+};
 
 struct KeyCapability {
-    const char* name;
+    std::size_t index;
     ConsoleKey key;
 };
 
@@ -44,73 +53,73 @@ struct KeyCapability {
 // are the PC keypad's Home, PgUp, End, PgDn and 5.
 // clang-format off
 constexpr KeyCapability keyCapabilities[] = {
-    {"kcuu1", {KeyExtended, ScanUp}},     {"kcud1", {KeyExtended, ScanDown}},
-    {"kcub1", {KeyExtended, ScanLeft}},   {"kcuf1", {KeyExtended, ScanRight}},
-    {"kpp", {KeyExtended, ScanPgUp}},     {"knp", {KeyExtended, ScanPgDn}},
-    {"khome", {KeyExtended, ScanHome}},   {"kend", {KeyExtended, ScanEnd}},
-    {"kfnd", {KeyExtended, ScanHome}},    {"kslt", {KeyExtended, ScanEnd}},
-    {"ka1", {KeyExtended, ScanHome}},     {"ka3", {KeyExtended, ScanPgUp}},
-    {"kc1", {KeyExtended, ScanEnd}},      {"kc3", {KeyExtended, ScanPgDn}},
-    {"kb2", {KeyExtended, ScanKeypadCentre}},
-    {"kich1", {KeyExtended, ScanInsert}}, {"kdch1", {KeyExtended, ScanDelete}},
-    {"kcbt", {KeyExtended, ScanShiftTab}},
-    {"kf1", {KeyExtended, ScanF1}},       {"kf2", {KeyExtended, ScanF1 + 1}},
-    {"kf3", {KeyExtended, ScanF1 + 2}},   {"kf4", {KeyExtended, ScanF1 + 3}},
-    {"kf5", {KeyExtended, ScanF1 + 4}},   {"kf6", {KeyExtended, ScanF1 + 5}},
-    {"kf7", {KeyExtended, ScanF1 + 6}},   {"kf8", {KeyExtended, ScanF1 + 7}},
-    {"kf9", {KeyExtended, ScanF1 + 8}},   {"kf10", {KeyExtended, ScanF10}},
-    {"kf11", {KeyExtended, ScanF11}},     {"kf12", {KeyExtended, ScanF12}},
-    {"kbs", {KeyBackspace}},              {"kent", {KeyEnter}},
+    {text::kcuu1, {KeyExtended, ScanUp}},     {text::kcud1, {KeyExtended, ScanDown}},
+    {text::kcub1, {KeyExtended, ScanLeft}},   {text::kcuf1, {KeyExtended, ScanRight}},
+    {text::kpp, {KeyExtended, ScanPgUp}},     {text::knp, {KeyExtended, ScanPgDn}},
+    {text::khome, {KeyExtended, ScanHome}},   {text::kend, {KeyExtended, ScanEnd}},
+    {text::kfnd, {KeyExtended, ScanHome}},    {text::kslt, {KeyExtended, ScanEnd}},
+    {text::ka1, {KeyExtended, ScanHome}},     {text::ka3, {KeyExtended, ScanPgUp}},
+    {text::kc1, {KeyExtended, ScanEnd}},      {text::kc3, {KeyExtended, ScanPgDn}},
+    {text::kb2, {KeyExtended, ScanKeypadCentre}},
+    {text::kich1, {KeyExtended, ScanInsert}}, {text::kdch1, {KeyExtended, ScanDelete}},
+    {text::kcbt, {KeyExtended, ScanShiftTab}},
+    {text::kf1, {KeyExtended, ScanF1}},       {text::kf2, {KeyExtended, ScanF1 + 1}},
+    {text::kf3, {KeyExtended, ScanF1 + 2}},   {text::kf4, {KeyExtended, ScanF1 + 3}},
+    {text::kf5, {KeyExtended, ScanF1 + 4}},   {text::kf6, {KeyExtended, ScanF1 + 5}},
+    {text::kf7, {KeyExtended, ScanF1 + 6}},   {text::kf8, {KeyExtended, ScanF1 + 7}},
+    {text::kf9, {KeyExtended, ScanF1 + 8}},   {text::kf10, {KeyExtended, ScanF10}},
+    {text::kf11, {KeyExtended, ScanF11}},     {text::kf12, {KeyExtended, ScanF12}},
+    {text::kbs, {KeyBackspace}},              {text::kent, {KeyEnter}},
 };
 // clang-format on
 
-TerminalDescription describeLoadedTerminal() {
+TerminalDescription describe(const LoadedEntry& e) {
     TerminalDescription d;
-    d.clearScreen = stringCapability("clear");
-    d.clearToEndOfLine = stringCapability("el");
-    d.attributesOff = stringCapability("sgr0");
-    d.bold = stringCapability("bold");
-    d.blink = stringCapability("blink");
-    d.reverse = stringCapability("rev");
-    d.lineDrawingOn = stringCapability("smacs");
-    d.lineDrawingOff = stringCapability("rmacs");
-    d.enableLineDrawing = stringCapability("enacs");
-    d.carriageReturn = stringCapability("cr");
-    d.cursorDown = stringCapability("cud1");
-    d.cursorUp = stringCapability("cuu1");
-    d.cursorLeft = stringCapability("cub1");
-    d.cursorHome = stringCapability("home");
-    d.scrollForward = stringCapability("ind");
-    d.scrollReverse = stringCapability("ri");
-    d.ringBell = stringCapability("bel");
-    d.enterFullScreen = stringCapability("smcup");
-    d.leaveFullScreen = stringCapability("rmcup");
-    d.keypadOn = stringCapability("smkx");
-    d.keypadOff = stringCapability("rmkx");
-    d.cursorNormal = stringCapability("cnorm");
-    d.originalColours = stringCapability("op");
-    d.cursorAddress = patternCapability("cup");
-    d.columnAddress = patternCapability("hpa");
-    d.rowAddress = patternCapability("vpa");
-    d.cursorRight = patternCapability("cuf");
-    d.scrollRegion = patternCapability("csr");
-    d.setForeground = patternCapability("setaf");
-    d.setBackground = patternCapability("setab");
-    d.autoMargin = flagCapability("am");
-    d.eatsNewline = flagCapability("xenl");
-    d.backColourErase = flagCapability("bce");
-    d.moveInAttributes = flagCapability("msgr");
-    d.colourCount = numberCapability("colors");
-    d.rowCount = numberCapability("lines");
-    d.columnCount = numberCapability("cols");
+    d.clearScreen = e.string(text::clear);
+    d.clearToEndOfLine = e.string(text::el);
+    d.attributesOff = e.string(text::sgr0);
+    d.bold = e.string(text::bold);
+    d.blink = e.string(text::blink);
+    d.reverse = e.string(text::rev);
+    d.lineDrawingOn = e.string(text::smacs);
+    d.lineDrawingOff = e.string(text::rmacs);
+    d.enableLineDrawing = e.string(text::enacs);
+    d.carriageReturn = e.string(text::cr);
+    d.cursorDown = e.string(text::cud1);
+    d.cursorUp = e.string(text::cuu1);
+    d.cursorLeft = e.string(text::cub1);
+    d.cursorHome = e.string(text::home);
+    d.scrollForward = e.string(text::ind);
+    d.scrollReverse = e.string(text::ri);
+    d.ringBell = e.string(text::bel);
+    d.enterFullScreen = e.string(text::smcup);
+    d.leaveFullScreen = e.string(text::rmcup);
+    d.keypadOn = e.string(text::smkx);
+    d.keypadOff = e.string(text::rmkx);
+    d.cursorNormal = e.string(text::cnorm);
+    d.originalColours = e.string(text::op);
+    d.cursorAddress = e.pattern(text::cup);
+    d.columnAddress = e.pattern(text::hpa);
+    d.rowAddress = e.pattern(text::vpa);
+    d.cursorRight = e.pattern(text::cuf);
+    d.scrollRegion = e.pattern(text::csr);
+    d.setForeground = e.pattern(text::setaf);
+    d.setBackground = e.pattern(text::setab);
+    d.autoMargin = e.flag(flag::am);
+    d.eatsNewline = e.flag(flag::xenl);
+    d.backColourErase = e.flag(flag::bce);
+    d.moveInAttributes = e.flag(flag::msgr);
+    d.colourCount = e.number(number::colors);
+    d.rowCount = e.number(number::lines);
+    d.columnCount = e.number(number::cols);
 
-    std::string pairs = stringCapability("acsc");
+    std::string pairs = e.string(text::acsc);
     for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
         auto letter = static_cast<unsigned char>(pairs[i]);
         if (letter < d.lineDrawing.size()) d.lineDrawing[letter] = pairs[i + 1];
     }
     for (const KeyCapability& capability : keyCapabilities) {
-        std::string sequence = stringCapability(capability.name);
+        std::string sequence = e.string(capability.index);
         if (!sequence.empty()) d.keys.push_back({sequence, capability.key});
     }
     return d;
@@ -176,14 +185,38 @@ void skipConditionPart(std::string_view pattern, std::size_t& at, bool orElse) {
     at = pattern.size();
 }
 
+// A number printed as printf would, by %[[:]flags][width[.precision]]
+// followed by d, o, x or X, from `at` (just after the %) on; `at` is left on
+// the conversion's letter. False for anything else (a string's %s among
+// them: Velor's patterns take numbers only).
+bool printNumber(std::string_view pattern, std::size_t& at, int value, std::string& out) {
+    std::string format = "%";
+    if (pattern[at] == ':') ++at;
+    while (at < pattern.size() && std::strchr("-+# ", pattern[at]) && pattern[at] != '\0') format += pattern[at++];
+    std::size_t digits = 0;
+    while (at < pattern.size() && ((pattern[at] >= '0' && pattern[at] <= '9') || pattern[at] == '.')) {
+        format += pattern[at++];
+        if (++digits > 5) return false;
+    }
+    if (at >= pattern.size() || !std::strchr("doxX", pattern[at]) || pattern[at] == '\0') return false;
+    format += pattern[at];
+    char printed[128];
+    int length = std::snprintf(printed, sizeof printed, format.c_str(), value);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof printed) return false;
+    out.append(printed, static_cast<std::size_t>(length));
+    return true;
+}
+
 }  // namespace
 
 // Fills in a terminfo pattern as terminfo(5) describes: a stack machine over
-// %p1 and %p2, constants, arithmetic, comparisons, %d and %c, and %? %t %e %;
-// conditions. Nothing for a pattern with what Velor's patterns never hold
-// (strings, printf widths); the library fills those in.
+// %p1 and %p2, constants, variables, arithmetic, comparisons, %d and %c,
+// %? %t %e %; conditions, and printf's forms of a number. Nothing for a pattern that
+// holds a string (%s, %l) or what terminfo does not know.
 std::optional<std::string> fillPattern(std::string_view pattern, int first, int second) {
     int parameters[2] = {first, second};
+    int variables[52] = {};
+    bool incremented = false;
     int stack[16];
     int depth = 0;
     std::string out;
@@ -201,10 +234,19 @@ std::optional<std::string> fillPattern(std::string_view pattern, int first, int 
         switch (code) {
         case '%': out += '%'; break;
         case 'd': out += std::to_string(pop()); break;
-        case 'c': out += static_cast<char>(pop()); break;
+        case 'c': {
+            // A NUL would end the string on the way: terminfo sends 0x80, which terminals take as 0.
+            auto character = static_cast<char>(pop());
+            out += character != '\0' ? character : '\x80';
+            break;
+        }
         case 'i':
-            parameters[0] = arithmetic('+', parameters[0], 1);
-            parameters[1] = arithmetic('+', parameters[1], 1);
+            // Once only, however often the pattern says it.
+            if (!incremented) {
+                parameters[0] = arithmetic('+', parameters[0], 1);
+                parameters[1] = arithmetic('+', parameters[1], 1);
+            }
+            incremented = true;
             break;
         case 'p':
             if (++at >= pattern.size() || pattern[at] < '1' || pattern[at] > '9') return std::nullopt;
@@ -232,6 +274,19 @@ std::optional<std::string> fillPattern(std::string_view pattern, int first, int 
             push(arithmetic(code, left, right));
             break;
         }
+        case 'P':
+        case 'g': {
+            // Variables a to z and A to Z, each 0 until set; none outlives the filling.
+            if (++at >= pattern.size() || !std::isalpha(static_cast<unsigned char>(pattern[at]))) return std::nullopt;
+            char letter = pattern[at];
+            int& variable = variables[letter >= 'a' ? letter - 'a' : 26 + letter - 'A'];
+            if (code == 'P') {
+                variable = pop();
+            } else {
+                push(variable);
+            }
+            break;
+        }
         case '!': push(!pop()); break;
         case '~': push(~pop()); break;
         case '?': break;
@@ -240,7 +295,8 @@ std::optional<std::string> fillPattern(std::string_view pattern, int first, int 
             break;
         case 'e': skipConditionPart(pattern, ++at, false); break;
         case ';': break;
-        default: return std::nullopt;
+        default:
+            if (!printNumber(pattern, at, pop(), out)) return std::nullopt;
         }
     }
     return out;
@@ -248,9 +304,8 @@ std::optional<std::string> fillPattern(std::string_view pattern, int first, int 
 
 std::string expandSequence(const std::string& pattern, int first, int second) {
     if (pattern.empty()) return {};
-    if (auto filled = fillPattern(pattern, first, second)) return withoutPadding(*filled);
-    const char* filled = tiparm(pattern.c_str(), first, second);
-    return filled ? withoutPadding(filled) : std::string{};
+    std::optional<std::string> filled = fillPattern(pattern, first, second);
+    return filled ? withoutPadding(*filled) : std::string{};
 }
 
 std::optional<TerminalDescription> readTerminfo(const char* type, std::string& problem) {
@@ -258,28 +313,26 @@ std::optional<TerminalDescription> readTerminfo(const char* type, std::string& p
         problem = "TERM is not set, so the terminal cannot be driven";
         return std::nullopt;
     }
-    int status = 0;
-    if (setupterm(type, STDERR_FILENO, &status) != TerminfoOk) {
-        // The library tells only that it found no description. Where the
-        // process can open no file at all, that is the reason to give.
-        int spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        int cause = errno;
-        if (spare >= 0) ::close(spare);
-        if (spare < 0 && (cause == EMFILE || cause == ENFILE)) {
+    int error = 0;
+    std::optional<std::string> bytes = readTerminfoEntry(type, error);
+    if (!bytes) {
+        if (error != 0) {
             problem =
-                "cannot read the description of terminal type \"" + std::string(type) + "\": " + std::strerror(cause);
+                "cannot read the description of terminal type \"" + visibleText(type) + "\": " + std::strerror(error);
         } else {
             problem = "terminal type \"" + visibleText(type) + "\" is unknown to terminfo";
         }
         return std::nullopt;
     }
-    bool drivable = !patternCapability("cup").empty() && !flagCapability("hc");
-    TerminalDescription description = describeLoadedTerminal();
-    del_curterm(cur_term);
-    cur_term = nullptr;
-    if (!drivable) {
+    std::optional<TerminfoEntry> entry = TerminfoEntry::parse(std::move(*bytes));
+    if (!entry) {
+        problem = "the terminfo description of terminal type \"" + visibleText(type) + "\" is damaged";
+        return std::nullopt;
+    }
+    LoadedEntry loaded{*entry};
+    if (loaded.pattern(text::cup).empty() || loaded.flag(flag::hc)) {
         problem = "terminal type \"" + visibleText(type) + "\" cannot move the cursor, which Velor needs";
         return std::nullopt;
     }
-    return description;
+    return describe(loaded);
 }

@@ -8,12 +8,12 @@
 
 /// The description of terminal type `type` from the terminfo database, or,
 /// when terminfo cannot drive it, why not in `problem` (one line for the user).
-/// Loads the database once and writes nothing to any terminal.
+/// Reads the type's compiled entry once and writes nothing to any terminal.
 std::optional<TerminalDescription> readTerminfo(const char* type, std::string& problem);
 
 /// `pattern`, a terminfo sequence with parameters, filled with `first` and
-/// `second` as terminfo(5) describes; nothing for a pattern with what Velor's
-/// patterns never hold (strings, printf widths), which the library fills in.
+/// `second` as terminfo(5) describes; nothing for a pattern that needs a
+/// string parameter, which none of the sequences Velor sends takes.
 std::optional<std::string> fillPattern(std::string_view pattern, int first, int second);
 
 /// `text` without terminfo's padding marks ("$<5>" and the like): Velor

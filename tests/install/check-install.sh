@@ -70,7 +70,7 @@ dpkg -x "$package" "$work/root"
 [ -x "$work/root/usr/bin/velor" ] || fail "the package has no /usr/bin/velor"
 renders_cleanly "$work/root/usr/share/man/man1/velor.1.gz"
 depends=$(dpkg-deb -f "$package" Depends)
-[[ "$depends" == *libtinfo6* ]] || fail "the package does not depend on libtinfo6: $depends"
+[[ "$depends" == *libc6* ]] || fail "the package does not depend on libc6: $depends"
 maintainer=$(dpkg-deb -f "$package" Maintainer)
 [[ "$maintainer" == "The Velor team <"*">" ]] || fail "the package's maintainer is $maintainer"
 echo "installed and packaged: $(basename "$package") (Depends: $depends)"
