@@ -15,13 +15,10 @@ constexpr std::uint64_t LongLine = 64 * 1024;
 // written on Linux begins in light grey, so that plain text shows.
 constexpr LineStyle LinuxStartStyle = 7;
 
-std::array<char, 128 * 1024>& scanBuffer() {
+// Finding lines and finding a block's lines again never overlap: one
+// buffer serves both, and a page of memory is touched once.
+std::array<char, 128 * 1024>& lineBuffer() {
     static std::array<char, 128 * 1024> buffer;
-    return buffer;
-}
-
-std::array<char, 64 * 1024>& blockBuffer() {
-    static std::array<char, 64 * 1024> buffer;
     return buffer;
 }
 
@@ -49,7 +46,7 @@ std::optional<FileFailure> LineIndex::readOn(const std::function<bool()>& enough
 }
 
 std::optional<FileFailure> LineIndex::readPiece() {
-    std::array<char, 128 * 1024>& buffer = scanBuffer();
+    std::array<char, 128 * 1024>& buffer = lineBuffer();
     // A file is read where the lines have come to; a stream's bytes that were
     // looked at before it was indexed are kept, and so read from there.
     bool kept = text.regular() || splitter.offset() < text.position();
@@ -178,7 +175,7 @@ std::optional<FileFailure> LineIndex::fill(Block& block, std::size_t checkpoint)
             block.lines.push_back({line.start, style});
         return block.lines.size() < count;
     };
-    std::array<char, 64 * 1024>& buffer = blockBuffer();
+    std::array<char, 128 * 1024>& buffer = lineBuffer();
     while (block.lines.size() < count) {
         ReadResult result = text.readAt(lineEnds.offset(), buffer);
         if (result.failure) return result.failure;
