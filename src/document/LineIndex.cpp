@@ -47,17 +47,20 @@ std::optional<FileFailure> LineIndex::readOn(const std::function<bool()>& enough
 
 std::optional<FileFailure> LineIndex::readPiece() {
     std::array<char, 128 * 1024>& buffer = lineBuffer();
-    // A file is read where the lines have come to; a stream's bytes that were
-    // looked at before it was indexed are kept, and so read from there.
+    // A file is read where the lines have come to, or taken where another
+    // reader holds its bytes; a stream's bytes that were looked at before it
+    // was indexed are kept, and so read from there.
     bool kept = text.regular() || splitter.offset() < text.position();
     // The first pieces are small, so that the first screen reads little of a
     // big document; then they grow to the whole buffer.
     std::span<char> piece = std::span(buffer).first(pieceSize);
     pieceSize = std::min(pieceSize * 2, buffer.size());
-    ReadResult result = kept ? text.readAt(splitter.offset(), piece) : text.readOn(piece);
+    std::string_view held = text.heldAt(splitter.offset()).substr(0, piece.size());
+    ReadResult result{held.size(), std::nullopt};
+    if (held.empty()) result = kept ? text.readAt(splitter.offset(), piece) : text.readOn(piece);
     if (result.failure) return result.failure;
     bool ctrlZ = false;
-    std::string_view bytes = beforeCtrlZ(std::string_view(buffer.data(), result.count), ctrlZ);
+    std::string_view bytes = beforeCtrlZ(held.empty() ? std::string_view(buffer.data(), result.count) : held, ctrlZ);
     scan(bytes);
     if (result.count == 0 || ctrlZ) {
         splitter.finish([this](const FoundLine& line) { return take(line); });
@@ -177,10 +180,13 @@ std::optional<FileFailure> LineIndex::fill(Block& block, std::size_t checkpoint)
     };
     std::array<char, 128 * 1024>& buffer = lineBuffer();
     while (block.lines.size() < count) {
-        ReadResult result = text.readAt(lineEnds.offset(), buffer);
+        std::string_view held = text.heldAt(lineEnds.offset());
+        ReadResult result{held.size(), std::nullopt};
+        if (held.empty()) result = text.readAt(lineEnds.offset(), buffer);
         if (result.failure) return result.failure;
         bool ctrlZ = false;
-        std::string_view bytes = beforeCtrlZ(std::string_view(buffer.data(), result.count), ctrlZ);
+        std::string_view bytes =
+            beforeCtrlZ(held.empty() ? std::string_view(buffer.data(), result.count) : held, ctrlZ);
         lineEnds.feed(bytes, found);
         if (result.count == 0 || ctrlZ) {
             lineEnds.finish(found);

@@ -19,6 +19,7 @@ std::array<char, 64 * 1024>& lookBuffer() {
 
 std::optional<FileFailure> NamedDocument::open(const char* path, bool standardInput) {
     bufferedCount = 0;
+    text.hold(0, {});
     if (std::optional<FileFailure> failure = text.open(path, standardInput)) return failure;
     TextInspector inspector;
     bool whole = false;
@@ -41,6 +42,7 @@ std::optional<FileFailure> NamedDocument::lookAtFile(TextInspector& inspector, b
         inspector.look(std::string_view(buffer.data(), result.count));
         bufferedFrom = offset;
         bufferedCount = result.count;
+        text.hold(offset, std::string_view(buffer.data(), result.count));
         offset += result.count;
     }
     return std::nullopt;
@@ -93,11 +95,13 @@ std::string_view NamedDocument::bytesAt(std::uint64_t offset) {
     std::array<char, 64 * 1024>& buffer = lookBuffer();
     if (offset < bufferedFrom || offset >= bufferedFrom + bufferedCount) {
         bufferedCount = 0;
+        text.hold(0, {});
         // About a page of lines of a wide window; a longer line reads on.
         ReadResult result = text.readAt(offset, std::span(buffer).first(16 * 1024));
         if (result.failure) return {};
         bufferedFrom = offset;
         bufferedCount = result.count;
+        text.hold(offset, std::string_view(buffer.data(), result.count));
     }
     auto skip = static_cast<std::size_t>(offset - bufferedFrom);
     return {buffer.data() + skip, bufferedCount - skip};

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 class TextSource {
@@ -41,6 +42,19 @@ public:
     /// The memory a stream's kept bytes take.
     std::uint64_t keptBytes() const { return kept.size() * KeptPiece; }
 
+    /// Bytes of the file from `from` on that a reader holds in its own
+    /// memory, for the others to take there instead of reading them again;
+    /// until the next hold (an empty one lets go).
+    void hold(std::uint64_t from, std::string_view bytes) {
+        heldFrom = from;
+        held = bytes;
+    }
+    /// The held bytes from `offset` on; empty where none are held.
+    std::string_view heldAt(std::uint64_t offset) const {
+        if (offset < heldFrom || offset - heldFrom >= held.size()) return {};
+        return held.substr(static_cast<std::size_t>(offset - heldFrom));
+    }
+
 private:
     static constexpr std::size_t KeptPiece = 256 * 1024;
 
@@ -50,4 +64,6 @@ private:
     std::uint64_t readSoFar = 0;
     bool streamEnded = false;
     std::vector<std::unique_ptr<char[]>> kept;
+    std::uint64_t heldFrom = 0;
+    std::string_view held;
 };
