@@ -43,7 +43,8 @@ std::optional<std::string> readSmallFile(const std::string& path, int& error) {
     std::optional<std::string> bytes;
     if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
         static_cast<std::uint64_t>(status.st_size) <= LargestEntry) {
-        std::string read(LargestEntry + 1, '\0');
+        // One byte more than the size shows a file that grew meanwhile.
+        std::string read(static_cast<std::size_t>(status.st_size) + 1, '\0');
         std::size_t count = 0;
         for (;;) {
             ssize_t got = ::read(descriptor, read.data() + count, read.size() - count);
