@@ -15,6 +15,16 @@ extern "C" void use_env(bool);
 
 namespace {
 
+// Loads `type` as the library's current terminal. The library keeps what it
+// read for a type it then refuses (a generic or hard-copy one): let go of it.
+bool loadedByTheLibrary(const std::string& type) {
+    int status = 0;
+    if (setupterm(type.c_str(), -1, &status) == 0) return true;
+    if (cur_term) del_curterm(cur_term);
+    cur_term = nullptr;
+    return false;
+}
+
 // The terminal types of the system's database (the tests install every
 // description Debian has).
 std::vector<std::string> databaseTypes() {
@@ -165,8 +175,7 @@ TEST(TerminfoEntry, ReadsEveryEntryAsTheLibraryDoes) {
     use_env(false);
     int checked = 0;
     for (const std::string& type : databaseTypes()) {
-        int status = 0;
-        if (setupterm(type.c_str(), -1, &status) != 0) continue;
+        if (!loadedByTheLibrary(type)) continue;
         int error = 0;
         std::optional<std::string> bytes = readTerminfoEntry(type.c_str(), error);
         std::optional<TerminfoEntry> entry = bytes ? TerminfoEntry::parse(*bytes) : std::nullopt;
@@ -195,8 +204,7 @@ TEST(Terminfo, FillsPatternsAsTheLibraryDoes) {
     const char* patterns[] = {"cup", "hpa", "vpa", "cuf", "csr", "setaf", "setab", "indn", "rin", "cub", "cud", "cuu"};
     for (const std::string& type : databaseTypes()) {
         SCOPED_TRACE(type);
-        int status = 0;
-        if (setupterm(type.c_str(), -1, &status) != 0) continue;
+        if (!loadedByTheLibrary(type)) continue;
         for (const char* name : patterns) {
             const char* pattern = tigetstr(name);
             if (pattern == nullptr || pattern == reinterpret_cast<const char*>(-1)) continue;
