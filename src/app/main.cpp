@@ -9,9 +9,32 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+// An exception nobody catches (the one Velor can meet is running out of
+// memory) ends Velor as an abort does, after one line on standard error;
+// the abort's handler gives the terminal back. This takes the place of the
+// C++ runtime's own handler, which names the exception's type and so brings
+// in the runtime's name demangler: some 40 KiB of program, mapped at every
+// start and never run.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    const char* what = "an exception nobody caught";
+    if (std::exception_ptr thrown = std::current_exception()) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::exception& error) {
+            what = error.what();
+        } catch (...) {}
+    }
+    std::fprintf(stderr, "velor: ended by %s\n", what);
+    std::abort();
+}
+}  // namespace __gnu_cxx
 
 namespace {
 
