@@ -2,21 +2,52 @@
 
 #include <algorithm>
 
+#include <immintrin.h>
+
+namespace {
+
+// Which of `count` (at most 64) cells from `wanted` differ from `shown`, or
+// where `shown` is null from `everywhere`: a bit each. Rows are compared
+// whole at every key, so four cells at a time where the processor can.
+__attribute__((target("avx2"))) std::uint64_t differingAvx2(const Appearance* wanted, const Appearance* shown,
+                                                            Appearance everywhere, int count) {
+    std::uint64_t differ = 0;
+    __m256i same = _mm256_set1_epi64x(static_cast<long long>(everywhere));
+    int at = 0;
+    for (; at + 4 <= count; at += 4) {
+        __m256i want = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wanted + at));
+        __m256i have = shown ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shown + at)) : same;
+        auto equal = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(want, have))));
+        differ |= std::uint64_t{~equal & 15u} << at;
+    }
+    for (; at < count; ++at) differ |= std::uint64_t{wanted[at] != (shown ? shown[at] : everywhere)} << at;
+    return differ;
+}
+
+std::uint64_t differingPlain(const Appearance* wanted, const Appearance* shown, Appearance everywhere, int count) {
+    std::uint64_t differ = 0;
+    for (int at = 0; at < count; ++at) differ |= std::uint64_t{wanted[at] != (shown ? shown[at] : everywhere)} << at;
+    return differ;
+}
+
+std::uint64_t differing(const Appearance* wanted, const Appearance* shown, Appearance everywhere, int count) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? differingAvx2(wanted, shown, everywhere, count) : differingPlain(wanted, shown, everywhere, count);
+}
+
+}  // namespace
+
 // A cell to send, and a move for each run of them: the cells that differ
 // as bits, 64 columns at a time, and a run begins at each bit whose left
 // neighbour is clear.
-template <typename ShownAt>
-int CostGuess::differences(int row, ShownAt shownAt) const {
+int CostGuess::differences(int row, const Appearance* shownCells, Appearance everywhere) const {
     const Appearance* wanted = target.appearanceRow(row);
     int columns = target.columns();
     int cost = 0;
     std::uint64_t lastBefore = 0;  // whether the column before the block differs
     for (int first = 0; first < columns; first += 64) {
         int count = std::min(64, columns - first);
-        std::uint64_t differ = 0;
-        for (int bit = 0; bit < count; ++bit) {
-            differ |= std::uint64_t{shownAt(first + bit) != wanted[first + bit]} << bit;
-        }
+        std::uint64_t differ = differing(wanted + first, shownCells ? shownCells + first : nullptr, everywhere, count);
         std::uint64_t runStarts = differ & ~(differ << 1 | lastBefore);
         cost += __builtin_popcountll(differ) + MoveCost * __builtin_popcountll(runStarts);
         lastBefore = differ >> 63;
@@ -26,13 +57,10 @@ int CostGuess::differences(int row, ShownAt shownAt) const {
 
 int CostGuess::rowOver(int row, int shownRow) const {
     if (same(shownRow, row)) return 0;
-    const Appearance* shownCells = shown.row(shownRow);
-    return differences(row, [shownCells](int index) { return shownCells[index]; });
+    return differences(row, shown.row(shownRow), 0);
 }
 
-int CostGuess::rowOverBlanks(int row, Appearance erased) const {
-    return differences(row, [erased](int) { return erased; });
-}
+int CostGuess::rowOverBlanks(int row, Appearance erased) const { return differences(row, nullptr, erased); }
 
 Appearance CostGuess::erasedWith(const CellLook& blank) const {
     CellLook erased = context.terminal.backColourErase ? CellLook{DefaultColour, blank.background} : CellLook{};

@@ -66,8 +66,9 @@ public:
     Appearance erasedWith(const CellLook& blank) const;
 
 private:
-    template <typename ShownAt>
-    int differences(int row, ShownAt shownAt) const;
+    /// Against the cells of a shown row, or where it is null, against
+    /// `everywhere` in every column.
+    int differences(int row, const Appearance* shownCells, Appearance everywhere) const;
 
     const PaintContext& context;
     const ShownScreen& shown;
