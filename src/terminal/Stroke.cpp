@@ -1,5 +1,7 @@
 #include "terminal/Stroke.hpp"
 
+#include <immintrin.h>
+
 #include <algorithm>
 
 namespace {
@@ -351,20 +353,54 @@ void Stroke::advancePen(int column, int width) {
     }
 }
 
-// A wide character's second cell goes with its first.
+namespace {
+
+// The first column from `from` to `last` whose cell does not show as
+// wanted (an unknown one never does), or `last` + 1. Rows are looked over
+// whole at every key, so four cells at a time where the processor can.
+__attribute__((target("avx2"))) int firstDifferingAvx2(const Appearance* shown, const Appearance* wanted, int from,
+                                                       int last) {
+    int column = from;
+    const __m256i unknown = _mm256_setzero_si256();
+    for (; column + 3 <= last; column += 4) {
+        __m256i have = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shown + column - 1));
+        __m256i want = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wanted + column - 1));
+        __m256i good = _mm256_andnot_si256(_mm256_cmpeq_epi64(have, unknown), _mm256_cmpeq_epi64(have, want));
+        auto shows = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(good)));
+        if (shows != 15) return column + __builtin_ctz(~shows);
+    }
+    while (column <= last && showsAsWanted(shown[column - 1], wanted[column - 1])) ++column;
+    return column;
+}
+
+int firstDiffering(const Appearance* shown, const Appearance* wanted, int from, int last) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return firstDifferingAvx2(shown, wanted, from, last);
+    while (from <= last && showsAsWanted(shown[from - 1], wanted[from - 1])) ++from;
+    return from;
+}
+
+}  // namespace
+
+// A wide character's second cell goes with its first, and is looked at even
+// where it lies past the columns to paint.
 void Stroke::putDifferences(int row, int fromColumn, int toColumn) {
     const Cell* cells = target.grid->row(row);
     const Appearance* wanted = target.appearanceRow(row);
     const Appearance* shown = state.row(row);
-    auto same = [&](int column) { return showsAsWanted(shown[column - 1], wanted[column - 1]); };
-    for (int column = fromColumn; column <= toColumn; ++column) {
-        std::uint8_t attributes = cells[column - 1].attributes;
-        if (attributes & WideEnd) continue;
-        bool wide = (attributes & WideStart) && column < target.columns();
-        if (!same(column) || (wide && !same(column + 1))) {
-            put(row, column);
-            column = putPlainRun(row, column + 1, toColumn) - 1;
+    int lastLooked = std::min(toColumn + 1, target.columns());
+    for (int column = fromColumn;; ++column) {
+        column = firstDiffering(shown, wanted, column, lastLooked);
+        if (column > lastLooked) return;
+        if (cells[column - 1].attributes & WideEnd) {
+            // Its first cell shows as wanted: the character goes again, whole.
+            if (column - 1 < fromColumn) continue;
+            --column;
+        } else if (column > toColumn) {
+            return;
         }
+        put(row, column);
+        column = putPlainRun(row, column + 1, toColumn) - 1;
     }
 }
 
@@ -440,17 +476,21 @@ int Stroke::erasableTail(int row) const {
 // Draws the row's differing cells one by one, or those before its blank tail
 // and then erases the tail, whichever is shorter. The cells before the tail
 // are drawn the same either way; for the tail, the bytes of each depend on
-// where the pen stands, so both are painted and the longer rolled back.
+// where the pen stands, so the erase is painted first, and the cells one by
+// one only where they could be shorter: each differing cell takes a byte at
+// least (but the terminal's last cell, which may be left alone).
 void Stroke::paintRow(int row) {
     int columns = target.columns();
     int tail = erasableTail(row);
+    const Cell* cells = target.grid->row(row);
     const Appearance* wanted = target.appearanceRow(row);
     const Appearance* shown = state.row(row);
-    bool tailDiffers = false;
-    for (int column = std::max(tail, 1); tail != 0 && column <= columns && !tailDiffers; ++column) {
-        tailDiffers = !showsAsWanted(shown[column - 1], wanted[column - 1]);
+    std::size_t tailDiffering = 0;
+    for (int column = std::max(tail, 1); tail != 0 && column <= columns; ++column) {
+        bool differs = !showsAsWanted(shown[column - 1], wanted[column - 1]);
+        tailDiffering += differs && !(cells[column - 1].attributes & WideEnd);
     }
-    if (!tailDiffers) return putDifferences(row, 1, columns);
+    if (tailDiffering == 0) return putDifferences(row, 1, columns);
 
     struct Snapshot {
         std::size_t outSize;
@@ -466,18 +506,20 @@ void Stroke::paintRow(int row) {
 
     putDifferences(row, 1, tail - 1);
     Snapshot before = take();
-    putDifferences(row, tail, columns);
-    std::string cellByCell = out.substr(before.outSize);
-    Snapshot afterCells = take();
+    eraseFrom(row, tail);
+    std::size_t erasing = out.size() - before.outSize;
+    if (tailDiffering - 1 >= erasing) return;
 
+    std::string erased = out.substr(before.outSize);
+    Snapshot afterErasing = take();
     out.resize(before.outSize);
     restore(before);
-    eraseFrom(row, tail);
-    if (out.size() - before.outSize <= cellByCell.size()) return;
+    putDifferences(row, tail, columns);
+    if (out.size() - before.outSize < erasing) return;
 
     out.resize(before.outSize);
-    out += cellByCell;
-    restore(afterCells);
+    out += erased;
+    restore(afterErasing);
 }
 
 void Stroke::paintAll(const std::vector<bool>& rowsInPlace) {
