@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -90,7 +91,16 @@ void PaintTarget::prepare(const CellGrid& screen, const CellAppearances& appeara
 void PaintTarget::workOut(int row) const {
     const Cell* cells = grid->row(row);
     Appearance* into = &appearances[static_cast<std::size_t>(row - 1) * columns()];
-    for (int column = 0; column < columns(); ++column) into[column] = cellAppearances->of(cells[column], *grid);
+    // A cell like the one before it (a row's blank tail, most often) looks as
+    // it does: its eight bytes, compared at once, tell.
+    static_assert(sizeof(Cell) == sizeof(std::uint64_t));
+    std::uint64_t before = 0;
+    for (int column = 0; column < columns(); ++column) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, &cells[column], sizeof bytes);
+        into[column] = column > 0 && bytes == before ? into[column - 1] : cellAppearances->of(cells[column], *grid);
+        before = bytes;
+    }
     rowWorkedOut[row - 1] = 1;
 }
 
