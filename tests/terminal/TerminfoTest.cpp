@@ -228,6 +228,81 @@ TEST(Terminfo, FillsPatternsAsTheLibraryDoes) {
     }
 }
 
+// The library's value of a string capability, by its terminfo name.
+std::string libraryString(const char* name) {
+    const char* value = tigetstr(name);
+    return value == nullptr || value == reinterpret_cast<const char*>(-1) ? std::string{} : std::string(value);
+}
+
+// Every terminal Velor can drive is described as the library describes it:
+// each sequence, flag, number and key string Velor uses, by its name.
+TEST(Terminfo, DescribesEveryTerminalAsTheLibraryDoes) {
+    use_env(false);
+    const char* keyNames[] = {"kcuu1", "kcud1", "kcub1", "kcuf1", "kpp",  "knp",  "khome", "kend",
+                              "kfnd",  "kslt",  "ka1",   "ka3",   "kc1",  "kc3",  "kb2",   "kich1",
+                              "kdch1", "kcbt",  "kf1",   "kf2",   "kf3",  "kf4",  "kf5",   "kf6",
+                              "kf7",   "kf8",   "kf9",   "kf10",  "kf11", "kf12", "kbs",   "kent"};
+    int described = 0;
+    for (const std::string& type : databaseTypes()) {
+        if (!loadedByTheLibrary(type)) continue;
+        SCOPED_TRACE(type);
+        std::string problem;
+        std::optional<TerminalDescription> d = readTerminfo(type.c_str(), problem);
+        bool drivable = !libraryString("cup").empty() && tigetflag("hc") <= 0;
+        EXPECT_EQ(d.has_value(), drivable) << problem;
+        if (d) {
+            ++described;
+            const std::pair<const char*, const std::string*> plain[] = {{"clear", &d->clearScreen},
+                                                                        {"el", &d->clearToEndOfLine},
+                                                                        {"sgr0", &d->attributesOff},
+                                                                        {"bold", &d->bold},
+                                                                        {"blink", &d->blink},
+                                                                        {"rev", &d->reverse},
+                                                                        {"smacs", &d->lineDrawingOn},
+                                                                        {"rmacs", &d->lineDrawingOff},
+                                                                        {"enacs", &d->enableLineDrawing},
+                                                                        {"cr", &d->carriageReturn},
+                                                                        {"cud1", &d->cursorDown},
+                                                                        {"cuu1", &d->cursorUp},
+                                                                        {"cub1", &d->cursorLeft},
+                                                                        {"home", &d->cursorHome},
+                                                                        {"ind", &d->scrollForward},
+                                                                        {"ri", &d->scrollReverse},
+                                                                        {"bel", &d->ringBell},
+                                                                        {"smcup", &d->enterFullScreen},
+                                                                        {"rmcup", &d->leaveFullScreen},
+                                                                        {"smkx", &d->keypadOn},
+                                                                        {"rmkx", &d->keypadOff},
+                                                                        {"cnorm", &d->cursorNormal},
+                                                                        {"op", &d->originalColours}};
+            for (const auto& [name, value] : plain) EXPECT_EQ(*value, withoutPadding(libraryString(name))) << name;
+            const std::pair<const char*, const std::string*> patterns[] = {
+                {"cup", &d->cursorAddress},  {"hpa", &d->columnAddress}, {"vpa", &d->rowAddress},
+                {"cuf", &d->cursorRight},    {"csr", &d->scrollRegion},  {"setaf", &d->setForeground},
+                {"setab", &d->setBackground}};
+            for (const auto& [name, value] : patterns) EXPECT_EQ(*value, libraryString(name)) << name;
+            EXPECT_EQ(d->autoMargin, tigetflag("am") > 0);
+            EXPECT_EQ(d->eatsNewline, tigetflag("xenl") > 0);
+            EXPECT_EQ(d->backColourErase, tigetflag("bce") > 0);
+            EXPECT_EQ(d->moveInAttributes, tigetflag("msgr") > 0);
+            EXPECT_EQ(d->colourCount, std::max(0, tigetnum("colors")));
+            EXPECT_EQ(d->rowCount, std::max(0, tigetnum("lines")));
+            EXPECT_EQ(d->columnCount, std::max(0, tigetnum("cols")));
+            std::vector<std::string> keys;
+            for (const char* name : keyNames) {
+                std::string sequence = withoutPadding(libraryString(name));
+                if (!sequence.empty()) keys.push_back(sequence);
+            }
+            std::vector<std::string> velorKeys;
+            for (const auto& key : d->keys) velorKeys.push_back(key.sequence);
+            EXPECT_EQ(velorKeys, keys);
+        }
+        del_curterm(cur_term);
+        cur_term = nullptr;
+    }
+    EXPECT_GT(described, 10);
+}
+
 TEST(Terminfo, PaddingIsDropped) {
     EXPECT_EQ(withoutPadding("\x1b[H\x1b[J$<50>"), "\x1b[H\x1b[J");
     EXPECT_EQ(withoutPadding("$<2*/>\x1b[K$<3>x"), "\x1b[Kx");
