@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace {
 
 // Lines are read in small reads, so that a document of short lines fills
@@ -207,8 +209,14 @@ void Utf8Check::check(std::string_view bytes) {
         beyondAscii = true;
     }
     while (!bytes.empty() && !decided()) {
-        // Plain ASCII, eight bytes at a time, up to a Ctrl-Z.
+        // Plain ASCII, sixteen bytes at a time, then eight, up to a Ctrl-Z.
         std::size_t ascii = 0;
+        const __m128i ctrlZs = _mm_set1_epi8(EndOfText);
+        while (ascii + 16 <= bytes.size()) {
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + ascii));
+            if (_mm_movemask_epi8(block) | _mm_movemask_epi8(_mm_cmpeq_epi8(block, ctrlZs))) break;
+            ascii += 16;
+        }
         while (ascii + 8 <= bytes.size()) {
             std::uint64_t word;
             std::memcpy(&word, bytes.data() + ascii, sizeof word);
