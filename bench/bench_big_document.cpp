@@ -43,7 +43,7 @@ constexpr int LinesBetweenMarks = 1'000'000;
 constexpr int SmallLines = 200;
 constexpr int Rows = 25;
 constexpr int PageRows = Rows - 1;
-constexpr int Starts = 11;
+constexpr int Starts = 31;
 const char* const AbsentWord = "zyzzyva";
 // A mark's jump leaves the line after the mark just above the page: the
 // fifth mark's page begins with the second line after it.
