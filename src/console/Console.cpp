@@ -95,6 +95,8 @@ ConsoleKey Console::readKey(bool interruptIsKey) {
 
 std::optional<ConsoleKey> Console::keyTyped() { return breakRequested() ? std::nullopt : terminal.keyWaiting(); }
 
+bool Console::typedWithin(int milliseconds) { return !breakRequested() && terminal.typedWithin(milliseconds); }
+
 void Console::showNow() {
     changedSinceShown = true;
     showChanges();

@@ -75,6 +75,9 @@ public:
     ConsoleKey readKey(bool interruptIsKey = false);
     /// A key already typed, if one is, without showing anything.
     std::optional<ConsoleKey> keyTyped();
+    /// Sleeps until something is typed, a break, or `milliseconds` pass;
+    /// whether something was typed.
+    bool typedWithin(int milliseconds);
     /// Brings the terminal up to date now, as before a long read.
     void showNow();
 

@@ -40,6 +40,10 @@ public:
     /// while it sleeps. After a resize the terminal paints the last screen
     /// again where it still fits; the console lays out the next one.
     virtual std::optional<ConsoleKey> waitForKey() = 0;
+    /// Sleeps until something is typed, the wait is interrupted, or
+    /// `milliseconds` pass; whether something was typed (a key to take with
+    /// `keyWaiting`, or the start of one).
+    virtual bool typedWithin(int milliseconds) = 0;
 
     /// Drops the keys typed but not yet read.
     virtual void discardKeys() = 0;

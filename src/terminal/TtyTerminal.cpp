@@ -255,6 +255,11 @@ std::optional<ConsoleKey> TtyTerminal::waitForKey() {
     }
 }
 
+bool TtyTerminal::typedWithin(int milliseconds) {
+    if (!takenOver) return false;
+    return !input.empty() || readInput(milliseconds);
+}
+
 // True where the terminal's size or screen may have changed.
 bool TtyTerminal::actOnSignals() {
     bool suspended = takeSuspendRequest();

@@ -30,6 +30,7 @@ public:
     void show(const CellGrid& screen) override;
     std::optional<ConsoleKey> keyWaiting() override;
     std::optional<ConsoleKey> waitForKey() override;
+    bool typedWithin(int milliseconds) override;
     void discardKeys() override;
     void handBack(bool leaveLastScreen) override;
     [[noreturn]] void exitProcess(int status) override;

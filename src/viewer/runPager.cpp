@@ -30,6 +30,8 @@ constexpr auto ProgressEvery = std::chrono::milliseconds(100);
 // when it shows.
 constexpr std::uint64_t IdleSlice = 8 * 1024 * 1024;
 constexpr std::uint64_t FirstSlice = 16 * 1024;
+// About a frame of a display: time for the terminal to show the first screen.
+constexpr int FirstScreenPause = 16;
 
 // 1234567 as "1,234,567".
 std::string thousands(std::int64_t number) {
@@ -136,7 +138,11 @@ KnownLines Pager::known() const {
                 continue;
             }
             console.showNow();
+            bool firstScreen = !started;
             started = true;
+            // The terminal draws the first screen before the document is
+            // read on: reading at once would take the processor from it.
+            if (firstScreen && console.typedWithin(FirstScreenPause)) continue;
             readSlice(IdleSlice);
             continue;
         }

@@ -23,6 +23,8 @@ std::optional<ConsoleKey> FakeTerminal::keyWaiting() {
     return step.key;
 }
 
+bool FakeTerminal::typedWithin(int) { return !script.empty() && script.front().typedAhead; }
+
 // A program that waits for more keys than the script holds would wait forever.
 std::optional<ConsoleKey> FakeTerminal::waitForKey() {
     if (script.empty()) {

@@ -43,6 +43,8 @@ public:
     void show(const CellGrid& screen) override;
     std::optional<ConsoleKey> keyWaiting() override;
     std::optional<ConsoleKey> waitForKey() override;
+    /// Never sleeps: whether a key typed ahead is there.
+    bool typedWithin(int milliseconds) override;
     void discardKeys() override;
     void handBack(bool leaveLastScreen) override {
         ++handBacks;
