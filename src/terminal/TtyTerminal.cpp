@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -94,9 +95,20 @@ TtyTerminal::TtyTerminal()
       painter(description, glyphs, colours),
       decoder(description.keys, unicode, escapeDelayFrom(std::getenv("ESCDELAY"))) {
     installSignalHandlers();
+    waitSet = epoll_create1(EPOLL_CLOEXEC);
+    for (int descriptor : {tty, signalWakeDescriptor()}) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.fd = descriptor;
+        if (waitSet >= 0 && (descriptor < 0 || epoll_ctl(waitSet, EPOLL_CTL_ADD, descriptor, &event) != 0)) {
+            ::close(waitSet);
+            waitSet = -1;
+        }
+    }
 }
 
 TtyTerminal::~TtyTerminal() {
+    if (waitSet >= 0) ::close(waitSet);
     if (tty >= 0) ::close(tty);
 }
 
@@ -190,13 +202,9 @@ void TtyTerminal::send(std::string_view bytes) {
 // when nothing came.
 bool TtyTerminal::readInput(int timeoutMilliseconds) {
     if (hungUp || breakRequested() || signalWaiting()) return false;
-    pollfd watched[2] = {{tty, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
-    bool sleeps = timeoutMilliseconds != 0;
-    if (poll(watched, sleeps ? 2 : 1, timeoutMilliseconds) <= 0) return false;
-    if (watched[1].revents) clearSignalWakes();
-    if (!watched[0].revents) return false;
+    if (!waitForInput(timeoutMilliseconds)) return false;
     char bytes[4096];
-    ssize_t count = (watched[0].revents & POLLIN) ? ::read(tty, bytes, sizeof bytes) : 0;
+    ssize_t count = ::read(tty, bytes, sizeof bytes);
     if (count > 0) {
         input.append(bytes, static_cast<std::size_t>(count));
         lastInput = Clock::now();
@@ -209,6 +217,31 @@ bool TtyTerminal::readInput(int timeoutMilliseconds) {
         requestBreak();
     }
     return false;
+}
+
+// Whether the terminal has something to read (or has hung up) within
+// `timeoutMilliseconds`; a signal to act on ends the wait. The sleep is in
+// epoll, on the terminal and the signals' pipe registered once: a poll would
+// register with both at every key, and look at both twice.
+bool TtyTerminal::waitForInput(int timeoutMilliseconds) {
+    if (timeoutMilliseconds == 0 || waitSet < 0) {
+        pollfd watched[2] = {{tty, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
+        int count = timeoutMilliseconds == 0 || watched[1].fd < 0 ? 1 : 2;
+        if (poll(watched, count, timeoutMilliseconds) <= 0) return false;
+        if (watched[1].revents) clearSignalWakes();
+        return watched[0].revents != 0;
+    }
+    epoll_event events[2];
+    int ready = epoll_wait(waitSet, events, 2, timeoutMilliseconds);
+    bool typed = false;
+    for (int i = 0; i < ready; ++i) {
+        if (events[i].data.fd == tty) {
+            typed = true;
+        } else {
+            clearSignalWakes();
+        }
+    }
+    return typed;
 }
 
 // A read that took less than it could took all that had come; a key typed

@@ -50,12 +50,14 @@ private:
     void repaint();
     void send(std::string_view bytes);
     bool readInput(int timeoutMilliseconds);
+    bool waitForInput(int timeoutMilliseconds);
     std::optional<ConsoleKey> decodeInput(bool mayRead);
     bool mayHaveMoreInput() const;
     int millisecondsToEscapeDecision() const;
     bool actOnSignals();
 
     int tty = -1;
+    int waitSet = -1;  // epoll: the terminal and the signals' pipe
     TerminalDescription description;
     bool unicode;  // a UTF-8 locale
     GlyphTable glyphs;
