@@ -78,6 +78,9 @@ public:
     /// Sleeps until something is typed, a break, or `milliseconds` pass;
     /// whether something was typed.
     bool typedWithin(int milliseconds);
+    /// For long work between waits: whether the window changed (a resize,
+    /// a return from a stop) and the screen is to be laid out again.
+    bool followWindow() { return terminal.followWindow(); }
     /// Brings the terminal up to date now, as before a long read.
     void showNow();
 

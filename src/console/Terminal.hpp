@@ -44,6 +44,10 @@ public:
     /// `milliseconds` pass; whether something was typed (a key to take with
     /// `keyWaiting`, or the start of one).
     virtual bool typedWithin(int milliseconds) = 0;
+    /// For long work between waits: acts on a resize, a suspend or a
+    /// continue that came since the last wait, as a wait would. True where
+    /// the console is to lay the screen out again.
+    virtual bool followWindow() = 0;
 
     /// Drops the keys typed but not yet read.
     virtual void discardKeys() = 0;

@@ -293,6 +293,8 @@ bool TtyTerminal::typedWithin(int milliseconds) {
     return !input.empty() || readInput(milliseconds);
 }
 
+bool TtyTerminal::followWindow() { return takenOver && !handedBack && actOnSignals(); }
+
 // True where the terminal's size or screen may have changed.
 bool TtyTerminal::actOnSignals() {
     bool suspended = takeSuspendRequest();

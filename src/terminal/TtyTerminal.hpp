@@ -31,6 +31,7 @@ public:
     std::optional<ConsoleKey> keyWaiting() override;
     std::optional<ConsoleKey> waitForKey() override;
     bool typedWithin(int milliseconds) override;
+    bool followWindow() override;
     void discardKeys() override;
     void handBack(bool leaveLastScreen) override;
     [[noreturn]] void exitProcess(int status) override;

@@ -133,6 +133,8 @@ KnownLines Pager::known() const {
             continue;
         }
         if (idleWork() && !breakRequested()) {
+            // A resize between slices is laid out at once, as during a wait.
+            if (console.followWindow()) continue;
             if (std::optional<ConsoleKey> key = console.keyTyped()) {
                 handle(*key);
                 continue;

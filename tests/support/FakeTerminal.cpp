@@ -17,13 +17,20 @@ void FakeTerminal::typeText(const char* text) {
 void FakeTerminal::show(const CellGrid& screen) { screens.push_back(screen); }
 
 std::optional<ConsoleKey> FakeTerminal::keyWaiting() {
-    if (script.empty() || !script.front().typedAhead) return std::nullopt;
+    if (script.empty() || !script.front().typedAhead || !script.front().key) return std::nullopt;
     Step step = script.front();
     script.pop_front();
     return step.key;
 }
 
-bool FakeTerminal::typedWithin(int) { return !script.empty() && script.front().typedAhead; }
+bool FakeTerminal::typedWithin(int) { return !script.empty() && script.front().typedAhead && script.front().key; }
+
+bool FakeTerminal::followWindow() {
+    if (script.empty() || !script.front().typedAhead || !script.front().resize) return false;
+    size = *script.front().resize;
+    script.pop_front();
+    return true;
+}
 
 // A program that waits for more keys than the script holds would wait forever.
 std::optional<ConsoleKey> FakeTerminal::waitForKey() {

@@ -37,6 +37,10 @@ public:
     void interrupt() { script.push_back({std::nullopt, false, false, std::nullopt}); }
     /// The window takes the new size while the program waits.
     void resize(int rows, int columns) { script.push_back({std::nullopt, false, false, WindowSize{rows, columns}}); }
+    /// The window takes the new size while the program works, between waits.
+    void resizeAhead(int rows, int columns) {
+        script.push_back({std::nullopt, false, true, WindowSize{rows, columns}});
+    }
 
     WindowSize windowSize() override { return size; }
     bool showsUnicode() const override { return unicode; }
@@ -45,6 +49,9 @@ public:
     std::optional<ConsoleKey> waitForKey() override;
     /// Never sleeps: whether a key typed ahead is there.
     bool typedWithin(int milliseconds) override;
+    /// The window takes the size of a resize at the front of the script
+    /// that came ahead (`resizeAhead`).
+    bool followWindow() override;
     void discardKeys() override;
     void handBack(bool leaveLastScreen) override {
         ++handBacks;

@@ -173,6 +173,23 @@ TEST_F(PagerTest, AResizeKeepsTheTopLine) {
     EXPECT_EQ(rowUtf8(terminal.screens[3], 1), "line 24");
 }
 
+// A big document is read on between keys; a resize meanwhile is laid out
+// at once, not when the reading is done.
+TEST_F(PagerTest, AResizeWhileTheDocumentIsReadOn) {
+    std::string document;
+    for (int line = 1; line <= 250'000; ++line) document += "line " + std::to_string(line) + " of a long document\n";
+    FakeTerminal terminal(24, 80);
+    terminal.typeAhead(Down);
+    terminal.resizeAhead(30, 100);
+    EXPECT_EQ(view(document, terminal), 0);
+    const CellGrid& first = terminal.screens.front();
+    ASSERT_EQ(first.rows(), 30);
+    EXPECT_EQ(rowUtf8(first, 1), "line 2 of a long document");
+    std::string status = rowUtf8(first, 30);
+    EXPECT_NE(status.find("lines 2-30 of "), std::string::npos) << status;
+    EXPECT_NE(status.find("+"), std::string::npos) << "the document was read whole first: " << status;
+}
+
 // The help page shows in the view; any key goes back where the view was.
 TEST_F(PagerTest, HelpAndBack) {
     FakeTerminal terminal(24, 80);
