@@ -47,22 +47,16 @@ std::optional<FileFailure> LineIndex::readOn(const std::function<bool()>& enough
 
 std::optional<FileFailure> LineIndex::readPiece() {
     std::array<char, 128 * 1024>& buffer = lineBuffer();
-    // A file is read where the lines have come to, or taken where another
-    // reader holds its bytes; a stream's bytes that were looked at before it
-    // was indexed are kept, and so read from there.
-    bool kept = text.regular() || splitter.offset() < text.position();
     // The first pieces are small, so that the first screen reads little of a
-    // big document; then they grow to the whole buffer.
+    // big document; then they grow to the whole buffer. A stream's bytes that
+    // were looked at before it was indexed are kept, and taken from there.
     std::span<char> piece = std::span(buffer).first(pieceSize);
     pieceSize = std::min(pieceSize * 2, buffer.size());
-    std::string_view held = text.heldAt(splitter.offset()).substr(0, piece.size());
-    ReadResult result{held.size(), std::nullopt};
-    if (held.empty()) result = kept ? text.readAt(splitter.offset(), piece) : text.readOn(piece);
-    if (result.failure) return result.failure;
+    TextBytes got = text.bytesFrom(splitter.offset(), piece);
+    if (got.failure) return got.failure;
     bool ctrlZ = false;
-    std::string_view bytes = beforeCtrlZ(held.empty() ? std::string_view(buffer.data(), result.count) : held, ctrlZ);
-    scan(bytes);
-    if (result.count == 0 || ctrlZ) {
+    scan(beforeCtrlZ(got.bytes, ctrlZ));
+    if (got.bytes.empty() || ctrlZ) {
         splitter.finish([this](const FoundLine& line) { return take(line); });
         ended = true;
     }
@@ -180,15 +174,11 @@ std::optional<FileFailure> LineIndex::fill(Block& block, std::size_t checkpoint)
     };
     std::array<char, 128 * 1024>& buffer = lineBuffer();
     while (block.lines.size() < count) {
-        std::string_view held = text.heldAt(lineEnds.offset());
-        ReadResult result{held.size(), std::nullopt};
-        if (held.empty()) result = text.readAt(lineEnds.offset(), buffer);
-        if (result.failure) return result.failure;
+        TextBytes got = text.bytesFrom(lineEnds.offset(), buffer);
+        if (got.failure) return got.failure;
         bool ctrlZ = false;
-        std::string_view bytes =
-            beforeCtrlZ(held.empty() ? std::string_view(buffer.data(), result.count) : held, ctrlZ);
-        lineEnds.feed(bytes, found);
-        if (result.count == 0 || ctrlZ) {
+        lineEnds.feed(beforeCtrlZ(got.bytes, ctrlZ), found);
+        if (got.bytes.empty() || ctrlZ) {
             lineEnds.finish(found);
             break;
         }

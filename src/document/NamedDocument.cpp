@@ -18,7 +18,6 @@ std::array<char, 64 * 1024>& lookBuffer() {
 }  // namespace
 
 std::optional<FileFailure> NamedDocument::open(const char* path, bool standardInput) {
-    bufferedCount = 0;
     text.hold(0, {});
     if (std::optional<FileFailure> failure = text.open(path, standardInput)) return failure;
     TextInspector inspector;
@@ -40,8 +39,6 @@ std::optional<FileFailure> NamedDocument::lookAtFile(TextInspector& inspector, b
         whole = result.count == 0;
         if (whole) break;
         inspector.look(std::string_view(buffer.data(), result.count));
-        bufferedFrom = offset;
-        bufferedCount = result.count;
         text.hold(offset, std::string_view(buffer.data(), result.count));
         offset += result.count;
     }
@@ -92,17 +89,12 @@ bool NamedDocument::lineBytes(std::int64_t line, std::size_t limit, std::string&
 // A page's lines lie together in the file: one read brings the bytes of
 // many, and the lines after the first are taken from the buffer.
 std::string_view NamedDocument::bytesAt(std::uint64_t offset) {
+    if (std::string_view held = text.heldAt(offset); !held.empty()) return held;
     std::array<char, 64 * 1024>& buffer = lookBuffer();
-    if (offset < bufferedFrom || offset >= bufferedFrom + bufferedCount) {
-        bufferedCount = 0;
-        text.hold(0, {});
-        // About a page of lines of a wide window; a longer line reads on.
-        ReadResult result = text.readAt(offset, std::span(buffer).first(16 * 1024));
-        if (result.failure) return {};
-        bufferedFrom = offset;
-        bufferedCount = result.count;
-        text.hold(offset, std::string_view(buffer.data(), result.count));
-    }
-    auto skip = static_cast<std::size_t>(offset - bufferedFrom);
-    return {buffer.data() + skip, bufferedCount - skip};
+    text.hold(0, {});
+    // About a page of lines of a wide window; a longer line reads on.
+    ReadResult result = text.readAt(offset, std::span(buffer).first(16 * 1024));
+    if (result.failure) return {};
+    text.hold(offset, std::string_view(buffer.data(), result.count));
+    return text.heldAt(offset);
 }

@@ -62,7 +62,4 @@ private:
     TextSource text;
     TextKind textKind;
     std::optional<LineIndex> index;
-    /// The bytes of the file the look buffer holds, from offset `bufferedFrom`.
-    std::uint64_t bufferedFrom = 0;
-    std::size_t bufferedCount = 0;
 };

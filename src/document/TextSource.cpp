@@ -31,6 +31,13 @@ void TextSource::keep(std::span<const char> bytes) {
     }
 }
 
+TextBytes TextSource::bytesFrom(std::uint64_t offset, std::span<char> buffer) {
+    if (std::string_view bytes = heldAt(offset); !bytes.empty()) return {bytes.substr(0, buffer.size()), std::nullopt};
+    bool readBefore = regular() || offset < position();
+    ReadResult result = readBefore ? readAt(offset, buffer) : readOn(buffer);
+    return {std::string_view(buffer.data(), result.count), result.failure};
+}
+
 ReadResult TextSource::readAt(std::uint64_t offset, std::span<char> buffer) {
     if (file.regular()) return file.readAt(offset, buffer);
     std::size_t copied = 0;

@@ -15,6 +15,13 @@
 #include <string_view>
 #include <vector>
 
+/// Bytes taken from the text: where a reader holds them, or read into the
+/// buffer given.
+struct TextBytes {
+    std::string_view bytes;
+    std::optional<FileFailure> failure;
+};
+
 class TextSource {
 public:
     /// `stopRequested`, when given, can cut an open or a read short, as for
@@ -54,6 +61,11 @@ public:
         if (offset < heldFrom || offset - heldFrom >= held.size()) return {};
         return held.substr(static_cast<std::size_t>(offset - heldFrom));
     }
+    /// The bytes from `offset` on, at most as many as `buffer` takes: the
+    /// held ones, or else read into `buffer`: again where they were read
+    /// before (or the file has them), on where reading has come to `offset`.
+    /// None at the end.
+    TextBytes bytesFrom(std::uint64_t offset, std::span<char> buffer);
 
 private:
     static constexpr std::size_t KeptPiece = 256 * 1024;
