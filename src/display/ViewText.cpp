@@ -5,7 +5,7 @@
 #include "console/Colours.hpp"
 
 #include <algorithm>
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -35,125 +35,167 @@ constexpr std::string_view helpLines[] = {
 };
 // clang-format on
 
-struct Placed {
+struct Shown {
     char32_t character;
-    int width;
+    int width;  // 0: a combining mark, left out
 };
 
-// A character and its width appended to `placed`; one no terminal shows as
-// itself is "?", a combining mark is left out.
-void place(char32_t c, std::vector<Placed>& placed) {
-    if (c >= 0x20 && c < 0x7F) {
-        placed.push_back({c, 1});
-        return;
-    }
+// What a character shows as: "?" for one no terminal shows, nothing for a
+// combining mark.
+Shown shownAs(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return {c, 1};
     CharacterKind kind = c < 0x20 ? CharacterKind::Unshowable : characterKind(c);
-    if (kind == CharacterKind::Combining) return;
-    if (kind == CharacterKind::Unshowable) c = U'?';
-    placed.push_back({c, kind == CharacterKind::Wide ? 2 : 1});
+    if (kind == CharacterKind::Combining) return {c, 0};
+    if (kind == CharacterKind::Unshowable) return {U'?', 1};
+    return {c, kind == CharacterKind::Wide ? 2 : 1};
 }
 
-std::vector<Placed> charactersOf(std::u32string_view text) {
-    std::vector<Placed> placed;
-    placed.reserve(text.size());
-    for (char32_t c : text) place(c, placed);
-    return placed;
-}
-
-// The characters of UTF-8 `text` appended to `placed`; an invalid byte is "?".
-void appendUtf8(std::string_view text, std::vector<Placed>& placed) {
-    placed.reserve(placed.size() + text.size());
-    while (!text.empty()) {
-        if (static_cast<unsigned char>(text[0]) < 0x80) {
-            place(static_cast<char32_t>(text[0]), placed);
-            text.remove_prefix(1);
-            continue;
-        }
-        Utf8Character next = decodeUtf8(text);
-        place(next.valid ? next.character : U'?', placed);
-        text.remove_prefix(next.length);
+// Takes the next character off the front of `text`; an invalid byte of
+// UTF-8 is "?".
+Shown takeShown(std::string_view& text) {
+    auto byte = static_cast<unsigned char>(text[0]);
+    if (byte < 0x80) {
+        text.remove_prefix(1);
+        return byte >= 0x20 && byte < 0x7F ? Shown{byte, 1} : shownAs(byte);
     }
+    Utf8Character next = decodeUtf8(text);
+    text.remove_prefix(next.length);
+    return shownAs(next.valid ? next.character : U'?');
 }
 
-std::vector<Placed> charactersOf(std::string_view text) {
-    std::vector<Placed> placed;
-    appendUtf8(text, placed);
-    return placed;
+Shown takeShown(std::u32string_view& text) {
+    char32_t c = text[0];
+    text.remove_prefix(1);
+    return shownAs(c);
 }
 
-int widthOf(const std::vector<Placed>& placed) {
+bool printableAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+bool printableAscii(std::u32string_view) { return false; }
+
+template <typename Text>
+int widthOf(Text text) {
+    if (printableAscii(text)) return static_cast<int>(text.size());
     int width = 0;
-    for (const Placed& p : placed) width += p.width;
+    while (!text.empty()) width += takeShown(text).width;
     return width;
 }
 
-// Writes `placed` from `column` on, at most up to `last`; returns the column after.
-int write(CellGrid& grid, int row, int column, int last, const std::vector<Placed>& placed, const Cell& look) {
-    Cell* cells = grid.row(row);
-    for (const Placed& p : placed) {
-        if (column + p.width - 1 > last) break;
-        Cell cell = look;
-        cell.character = p.character;
-        if (p.width == 2) {
-            cell.attributes |= WideStart;
-            cells[column - 1] = cell;
-            cell.attributes ^= WideStart | WideEnd;
-            cells[column] = cell;
-        } else {
-            cells[column - 1] = cell;
-        }
-        column += p.width;
-    }
-    return column;
+// `text` less the characters at its front that take up `columns` columns.
+template <typename Text>
+Text withoutFirst(Text text, int columns) {
+    while (columns > 0 && !text.empty()) columns -= takeShown(text).width;
+    return text;
 }
 
-// The end of `placed` that fits in `width` columns, after a "<" that says
-// the start is cut.
-std::vector<Placed> tail(const std::vector<Placed>& placed, int width) {
-    if (widthOf(placed) <= width) return placed;
-    std::vector<Placed> kept;
-    int taken = 1;
-    for (auto it = placed.rbegin(); it != placed.rend() && taken + it->width <= width; ++it) {
-        kept.insert(kept.begin(), *it);
-        taken += it->width;
+// Puts cells into a row only where they differ from what it holds, so that
+// a row drawn again as it was keeps its key and the painter passes over it:
+// the status row is drawn at every key, and mostly says what it said.
+class RowUpdate {
+public:
+    RowUpdate(CellGrid& grid, int row) : grid(grid), row(row), held(std::as_const(grid).row(row)) {}
+
+    void put(int column, const Cell& cell) {
+        if (changed == nullptr) {
+            if (held[column - 1] == cell) return;
+            changed = grid.row(row);
+        }
+        changed[column - 1] = cell;
     }
-    kept.insert(kept.begin(), Placed{U'<', 1});
-    return kept;
-}
+    /// Blanks in `look` from `column` to `last`.
+    void blanks(int column, int last, const Cell& look) {
+        for (; column <= last; ++column) put(column, look);
+    }
+    /// `text` from `column` on, as far as it fits up to `last`; returns the column after it.
+    template <typename Text>
+    int text(int column, int last, Text text, const Cell& look) {
+        while (!text.empty()) {
+            Shown shown = takeShown(text);
+            if (shown.width == 0) continue;
+            if (column + shown.width - 1 > last) break;
+            Cell cell = look;
+            cell.character = shown.character;
+            if (shown.width == 2) {
+                cell.attributes |= WideStart;
+                put(column, cell);
+                cell.attributes ^= WideStart | WideEnd;
+            }
+            put(column + shown.width - 1, cell);
+            column += shown.width;
+        }
+        return column;
+    }
+    /// `text` in `room` columns from `column`: where it is wider, its end,
+    /// after a "<" that says the start is cut.
+    template <typename Text>
+    int end(int column, int room, Text text, const Cell& look) {
+        int width = widthOf(text);
+        int last = column + room - 1;
+        if (width <= room) return this->text(column, last, text, look);
+        if (room < 1) return column;
+        Cell cut = look;
+        cut.character = U'<';
+        put(column, cut);
+        return this->text(column + 1, last, withoutFirst(text, width - (room - 1)), look);
+    }
+
+private:
+    CellGrid& grid;
+    int row;
+    const Cell* held;
+    Cell* changed = nullptr;
+};
 
 const Cell statusLook{U' ', LightGrey, Blue, 0};
-
-void clearRow(CellGrid& grid, int row, const Cell& look) { std::fill_n(grid.row(row), grid.columns(), look); }
+const Cell plainLook{U' ', LightGrey, Black, 0};
 
 }  // namespace
 
-int displayWidth(std::string_view text) { return widthOf(charactersOf(text)); }
+int displayWidth(std::string_view text) { return widthOf(text); }
 
 void drawStatusRow(CellGrid& grid, const StatusText& status) {
     int row = grid.rows();
     int width = grid.columns();
-    clearRow(grid, row, statusLook);
-    std::vector<Placed> left = charactersOf(status.left);
-    std::vector<Placed> right = charactersOf(status.position);
-    appendUtf8("   ", right);
-    appendUtf8(status.keys, right);
-    // The name, a gap of three, the right side and a blank after it; what
-    // does not fit goes: the keys, then the long form of the position.
-    auto fits = [&](const std::vector<Placed>& side, int leftWidth) {
-        return 1 + leftWidth + (leftWidth > 0 ? 3 : 0) + widthOf(side) + 1 <= width;
+    int leftWidth = widthOf(status.left);
+    // The name, a gap of three, the right side and a blank after it. The
+    // right side is the position, a gap of three and the keys; what does
+    // not fit goes: the keys, then the long form of the position.
+    auto fits = [&](int rightWidth, int leftPart) {
+        return 1 + leftPart + (leftPart > 0 ? 3 : 0) + rightWidth + 1 <= width;
     };
-    if (!fits(right, widthOf(left))) right = charactersOf(status.position);
+    std::string_view position = status.position;
+    bool withKeys = true;
+    int rightWidth = widthOf(position) + 3 + widthOf(status.keys);
+    if (!fits(rightWidth, leftWidth)) {
+        withKeys = false;
+        rightWidth = widthOf(position);
+    }
     // A name shortened below eight columns says too little: then the
     // position shows in short.
-    if (!fits(right, status.message ? widthOf(left) : std::min(widthOf(left), 8))) {
-        right = status.message ? std::vector<Placed>{} : charactersOf(status.shortPosition);
+    if (!fits(rightWidth, status.message ? leftWidth : std::min(leftWidth, 8))) {
+        position = status.message ? std::string_view{} : status.shortPosition;
+        rightWidth = widthOf(position);
     }
-    if (!fits(right, 0)) right.clear();
-    int rightWidth = widthOf(right);
+    if (!fits(rightWidth, 0)) rightWidth = 0;
     int leftRoom = std::max(0, width - 2 - (rightWidth > 0 ? rightWidth + 3 : 0));
-    std::vector<Placed> shown = status.message ? left : tail(left, leftRoom);
-    int after = write(grid, row, 2, 1 + leftRoom, shown, statusLook);
-    if (rightWidth > 0) write(grid, row, width - rightWidth, width, right, statusLook);
+
+    RowUpdate update(grid, row);
+    update.put(1, statusLook);
+    int after = status.message ? update.text(2, 1 + leftRoom, status.left, statusLook)
+                               : update.end(2, leftRoom, status.left, statusLook);
+    int right = width - rightWidth;
+    if (rightWidth > 0) {
+        update.blanks(after, right - 1, statusLook);
+        int column = update.text(right, width, position, statusLook);
+        if (withKeys) {
+            update.blanks(column, column + 2, statusLook);
+            column = update.text(column + 3, width, status.keys, statusLook);
+        }
+        update.blanks(column, width, statusLook);
+    } else {
+        update.blanks(after, width, statusLook);
+    }
     grid.cursorRow = row;
     grid.cursorColumn = status.message ? std::min(after, width) : 1;
 }
@@ -161,23 +203,23 @@ void drawStatusRow(CellGrid& grid, const StatusText& status) {
 void drawPromptRow(CellGrid& grid, std::u32string_view prompt, std::u32string_view typed, std::size_t cursor) {
     int row = grid.rows();
     int width = grid.columns();
-    clearRow(grid, row, Cell{U' ', LightGrey, Black, 0});
-    std::vector<Placed> before = charactersOf(std::u32string(prompt) + std::u32string(typed.substr(0, cursor)));
-    std::vector<Placed> rest = charactersOf(typed.substr(cursor));
+    std::u32string before = std::u32string(prompt) + std::u32string(typed.substr(0, cursor));
+    RowUpdate update(grid, row);
     // The cursor stays in the row: the text before it shows its end.
-    std::vector<Placed> shown = tail(before, width - 1);
-    int column = write(grid, row, 1, width, shown, Cell{U' ', LightGrey, Black, 0});
+    int column = update.end(1, width - 1, std::u32string_view(before), plainLook);
     grid.cursorRow = row;
     grid.cursorColumn = std::min(column, width);
-    write(grid, row, column, width, rest, Cell{U' ', LightGrey, Black, 0});
+    column = update.text(column, width, typed.substr(cursor), plainLook);
+    update.blanks(column, width, plainLook);
 }
 
 void drawHelpPage(CellGrid& grid) {
     for (int row = 1; row < grid.rows(); ++row) {
-        clearRow(grid, row, Cell{U' ', LightGrey, Black, 0});
         auto index = static_cast<std::size_t>(row - 1);
-        if (index >= std::size(helpLines)) continue;
+        std::string_view line = index < std::size(helpLines) ? helpLines[index] : std::string_view{};
         Cell look{U' ', static_cast<std::uint8_t>(index == 0 ? White : LightGrey), Black, 0};
-        write(grid, row, 1, grid.columns(), charactersOf(helpLines[index]), look);
+        RowUpdate update(grid, row);
+        int column = update.text(1, grid.columns(), line, look);
+        update.blanks(column, grid.columns(), plainLook);
     }
 }

@@ -12,12 +12,13 @@
 /// the left the document's name (or a message), on the right where the view
 /// stands and the keys that matter most. In a narrow window the keys go
 /// first, then the name is shortened from its start; where the view stands
-/// shows always, in its short form where the long one does not fit.
+/// shows always, in its short form where the long one does not fit. The
+/// texts are the caller's, read while the row is drawn.
 struct StatusText {
-    std::string left;           // UTF-8
-    std::string position;       // "lines 25-48 of 219"
-    std::string shortPosition;  // "25-48/219", for a narrow window
-    std::string keys;           // "q quit  / search  h help"
+    std::string_view left;           // UTF-8
+    std::string_view position;       // "lines 25-48 of 219"
+    std::string_view shortPosition;  // "25-48/219", for a narrow window
+    std::string_view keys;           // "q quit  / search  h help"
     /// `left` is a message, said whole where it fits: it goes before the
     /// rest, and is cut at its end, not its start.
     bool message = false;

@@ -10,6 +10,7 @@
 #include "document/TextSearch.hpp"
 #include "viewer/PagerState.hpp"
 
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -33,15 +34,26 @@ constexpr std::uint64_t FirstSlice = 16 * 1024;
 // About a frame of a display: time for the terminal to show the first screen.
 constexpr int FirstScreenPause = 16;
 
+void appendNumber(std::string& text, std::int64_t number) {
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
 // 1234567 as "1,234,567".
-std::string thousands(std::int64_t number) {
-    std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t at = 0; at < digits.size(); ++at) {
-        if (at > 0 && (digits.size() - at) % 3 == 0 && digits[at - 1] != '-') grouped += ',';
-        grouped += digits[at];
+void appendThousands(std::string& text, std::int64_t number) {
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    auto count = static_cast<std::size_t>(end - digits);
+    for (std::size_t at = 0; at < count; ++at) {
+        if (at > 0 && (count - at) % 3 == 0 && digits[at - 1] != '-') text += ',';
+        text += digits[at];
     }
-    return grouped;
+}
+
+std::string thousands(std::int64_t number) {
+    std::string text;
+    appendThousands(text, number);
+    return text;
 }
 
 std::string megabytes(std::uint64_t bytes) {
@@ -95,15 +107,18 @@ private:
     void readSlice(std::uint64_t bytes);
     std::string readProgress() const;
     KnownLines known() const;
-    StatusText status() const;
-    std::string position() const;
-    std::string shortPosition() const;
+    StatusText status();
+    void describePosition();
     std::string info() const;
     bool idleWork() const { return !document.stream() && !document.lines().complete(); }
 
     Console& console;
     NamedDocument& document;
     std::string name;
+    /// Where the view stands, long and short, for the status row: kept from
+    /// key to key, so that saying it again takes no memory.
+    std::string positionText;
+    std::string shortPositionText;
     PagerState state;
     ViewPage page;
     /// The patterns of this run, the newest last, for Up and Down at the prompt.
@@ -342,34 +357,58 @@ void Pager::readSlice(std::uint64_t bytes) {
     document.readOn([&] { return lines.bytesRead() >= until; }, [] { return !breakRequested(); });
 }
 
-std::string Pager::position() const {
+// "lines 25-48 of 219 (21%)", "lines 25-48 of 219+" while the lines are
+// not all known; short: "25-48/219", "25-48/219+".
+void Pager::describePosition() {
     const LineIndex& lines = document.lines();
     std::int64_t total = lines.knownLines();
-    if (lines.complete() && total == 0) return "no lines";
     std::int64_t first = state.top + 1;
     std::int64_t last = std::min(state.top + state.rows, total);
-    std::string text = first <= last ? "lines " + thousands(first) + "-" + thousands(last) : "after the last line";
-    if (lines.complete()) {
-        text += " of " + thousands(total) + " (" + std::to_string(std::max<std::int64_t>(last, 0) * 100 / total) + "%)";
+    std::string& text = positionText;
+    text.clear();
+    if (lines.complete() && total == 0) {
+        text += "no lines";
     } else {
-        text += " of " + thousands(total) + "+";
+        if (first <= last) {
+            text += "lines ";
+            appendThousands(text, first);
+            text += '-';
+            appendThousands(text, last);
+        } else {
+            text += "after the last line";
+        }
+        text += " of ";
+        appendThousands(text, total);
+        if (lines.complete()) {
+            text += " (";
+            appendNumber(text, std::max<std::int64_t>(last, 0) * 100 / total);
+            text += "%)";
+        } else {
+            text += '+';
+        }
+        if (state.left > 0) {
+            text += ", column ";
+            appendThousands(text, state.left + 1);
+        }
+        if (pattern) {
+            text += state.patternForward ? "  /" : "  ?";
+            for (char32_t c : state.pattern) appendUtf8(text, c);
+        }
     }
-    if (state.left > 0) text += ", column " + thousands(state.left + 1);
-    if (pattern) text += "  " + std::string(state.patternForward ? "/" : "?") + utf8Of(state.pattern);
-    return text;
+    std::string& brief = shortPositionText;
+    brief.clear();
+    appendNumber(brief, first);
+    brief += '-';
+    appendNumber(brief, last);
+    brief += '/';
+    appendNumber(brief, total);
+    if (!lines.complete()) brief += '+';
 }
 
-StatusText Pager::status() const {
+StatusText Pager::status() {
+    describePosition();
     bool message = !state.message.empty();
-    return {message ? state.message : name, position(), shortPosition(), "q quit  / search  h help", message};
-}
-
-// "25-48/219", "25-48/219+" while the lines are not all known.
-std::string Pager::shortPosition() const {
-    const LineIndex& lines = document.lines();
-    std::int64_t last = std::min(state.top + state.rows, lines.knownLines());
-    return std::to_string(state.top + 1) + "-" + std::to_string(last) + "/" + std::to_string(lines.knownLines()) +
-           (lines.complete() ? "" : "+");
+    return {message ? state.message : name, positionText, shortPositionText, "q quit  / search  h help", message};
 }
 
 std::string Pager::info() const {
