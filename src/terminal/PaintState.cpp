@@ -3,6 +3,7 @@
 #include "terminal/Terminfo.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -152,7 +153,11 @@ const SequenceCache::FixedPieces& SequenceCache::piecesOf(const std::string& pat
 
 std::size_t SequenceCache::filledLength(const std::string& pattern, int first, int second) const {
     const FixedPieces& fixed = piecesOf(pattern);
-    if (!fixed.fixed) return filled(pattern, first, second).size();
+    if (!fixed.fixed) {
+        std::string bytes;
+        appendFilled(bytes, pattern, first, second);
+        return bytes.size();
+    }
     auto digits = [](int value) {
         std::size_t count = value < 0 ? 2 : 1;
         for (unsigned rest = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value); rest >= 10;
@@ -167,13 +172,23 @@ std::size_t SequenceCache::filledLength(const std::string& pattern, int first, i
     return length;
 }
 
-std::string SequenceCache::filled(const std::string& pattern, int first, int second) const {
+void SequenceCache::appendFilled(std::string& out, const std::string& pattern, int first, int second) const {
     const FixedPieces& fixed = piecesOf(pattern);
     if (fixed.fixed) {
-        std::string bytes = fixed.pieces[0];
-        if (fixed.parameters >= 1) bytes += std::to_string(first + fixed.increment) + fixed.pieces[1];
-        if (fixed.parameters == 2) bytes += std::to_string(second + fixed.increment) + fixed.pieces[2];
-        return bytes;
+        auto number = [&out](int value) {
+            char digits[12];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        };
+        out += fixed.pieces[0];
+        if (fixed.parameters >= 1) {
+            number(first + fixed.increment);
+            out += fixed.pieces[1];
+        }
+        if (fixed.parameters == 2) {
+            number(second + fixed.increment);
+            out += fixed.pieces[2];
+        }
+        return;
     }
     auto key = reinterpret_cast<std::uintptr_t>(&pattern) * 0x9E3779B97F4A7C15ull +
                static_cast<std::uintptr_t>(first) * 0xC2B2AE3D27D4EB4Full + static_cast<std::uintptr_t>(second);
@@ -182,5 +197,5 @@ std::string SequenceCache::filled(const std::string& pattern, int first, int sec
     if (sequence.pattern != &pattern || sequence.first != first || sequence.second != second) {
         sequence = {&pattern, first, second, expandSequence(pattern, first, second)};
     }
-    return sequence.bytes;
+    out += sequence.bytes;
 }

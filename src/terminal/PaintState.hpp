@@ -148,8 +148,8 @@ private:
 /// last few kept: a frame sends few, and mostly those of the frame before.
 class SequenceCache {
 public:
-    /// `pattern` filled with `first` and `second`.
-    std::string filled(const std::string& pattern, int first, int second = 0) const;
+    /// `pattern` filled with `first` and `second`, added to `out`.
+    void appendFilled(std::string& out, const std::string& pattern, int first, int second = 0) const;
     /// Its length, without filling it where the pattern is fixed pieces.
     std::size_t filledLength(const std::string& pattern, int first, int second = 0) const;
 

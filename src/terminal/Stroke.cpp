@@ -47,7 +47,7 @@ Appearance Stroke::erasedCell() const {
 void Stroke::ensureRegion(int top, int bottom) {
     Pen& pen = state.pen;
     if (pen.regionTop == top && pen.regionBottom == bottom) return;
-    out += context.sequences.filled(terminal().scrollRegion, top - 1, bottom - 1);
+    context.sequences.appendFilled(out, terminal().scrollRegion, top - 1, bottom - 1);
     pen.regionTop = top;
     pen.regionBottom = bottom;
     pen.row = pen.column = 0;  // Setting the region homes the cursor on most terminals.
@@ -112,7 +112,7 @@ void Stroke::write(const Move& move) {
     if (move.times > 0) {
         for (int i = 0; i < move.times; ++i) out += *move.pattern;
     } else if (move.pattern) {
-        out += context.sequences.filled(*move.pattern, move.first, move.second);
+        context.sequences.appendFilled(out, *move.pattern, move.first, move.second);
     }
 }
 
@@ -277,10 +277,10 @@ void Stroke::setLook(const CellLook& want, bool blank) {
     if (!blank && want.blink && !now.blink) out += t.blink;
     if (want.reverse && !now.reverse) out += t.reverse;
     if (!blank && want.foreground != now.foreground && want.foreground != DefaultColour) {
-        out += context.sequences.filled(t.setForeground, want.foreground);
+        context.sequences.appendFilled(out, t.setForeground, want.foreground);
     }
     if (want.background != now.background && want.background != DefaultColour) {
-        out += context.sequences.filled(t.setBackground, want.background);
+        context.sequences.appendFilled(out, t.setBackground, want.background);
     }
     if (blank) {
         now.background = want.background;
