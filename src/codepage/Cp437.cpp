@@ -42,7 +42,7 @@ constexpr std::uint8_t FirstLineDrawing = 176;
 
 }  // namespace
 
-char32_t cp437ToUnicode(std::uint8_t byte) {
+[[gnu::hot]] char32_t cp437ToUnicode(std::uint8_t byte) {
     if (byte < controlGlyphs.size()) return controlGlyphs[byte];
     if (byte == Delete) return U'⌂';
     if (byte >= 128) return upperHalf[byte - 128];

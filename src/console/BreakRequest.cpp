@@ -14,7 +14,7 @@ static_assert(std::atomic<unsigned>::is_always_lock_free, "a signal handler sets
 
 void requestBreak(bool interruptKey) noexcept { requested.fetch_or(interruptKey ? InterruptKey : OtherCause); }
 
-bool breakRequested() noexcept { return requested.load() != 0; }
+[[gnu::hot]] bool breakRequested() noexcept { return requested.load() != 0; }
 
 bool onlyInterruptKey() noexcept { return requested.load() == InterruptKey; }
 

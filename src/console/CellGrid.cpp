@@ -36,7 +36,7 @@ CellGrid::CellGrid(int rows, int columns)
 // A hash of the row's cells as they are, and of the clusters they name. Four
 // hashes take every fourth cell each, so that their multiplications overlap
 // instead of waiting one for another.
-std::uint64_t CellGrid::rowKey(int row) const {
+[[gnu::hot]] std::uint64_t CellGrid::rowKey(int row) const {
     std::uint64_t& key = keys[row - 1];
     if (key != 0) return key;
     const Cell* cells = this->row(row);
@@ -77,7 +77,7 @@ void CellGrid::fill(const Cell& filler) {
     std::fill(keys.begin(), keys.end(), 0);
 }
 
-void CellGrid::moveRows(int top, int bottom, int shift) {
+[[gnu::hot]] void CellGrid::moveRows(int top, int bottom, int shift) {
     auto first = rowStarts.begin() + (top - 1);
     auto last = rowStarts.begin() + bottom;
     auto firstKey = keys.begin() + (top - 1);

@@ -54,7 +54,7 @@ void Console::fitScreen(int rows, int newFirstColumn) {
     changedSinceShown = true;
 }
 
-CellGrid& Console::canvas() {
+[[gnu::hot]] CellGrid& Console::canvas() {
     WindowSize size = window();
     size.rows = std::max(size.rows, SmallestWindow.rows);
     size.columns = std::max(size.columns, SmallestWindow.columns);
@@ -66,7 +66,7 @@ CellGrid& Console::canvas() {
     return viewCanvas;
 }
 
-ConsoleKey Console::readKey(bool interruptIsKey) {
+[[gnu::hot]] ConsoleKey Console::readKey(bool interruptIsKey) {
     constexpr ConsoleKey CtrlC{3};
     if (interruptIsKey && onlyInterruptKey()) {
         withdrawInterrupt();
@@ -93,7 +93,9 @@ ConsoleKey Console::readKey(bool interruptIsKey) {
     return *key;
 }
 
-std::optional<ConsoleKey> Console::keyTyped() { return breakRequested() ? std::nullopt : terminal.keyWaiting(); }
+[[gnu::hot]] std::optional<ConsoleKey> Console::keyTyped() {
+    return breakRequested() ? std::nullopt : terminal.keyWaiting();
+}
 
 bool Console::typedWithin(int milliseconds) { return !breakRequested() && terminal.typedWithin(milliseconds); }
 
@@ -104,7 +106,7 @@ void Console::showNow() {
 
 // Break: waiting keys are dropped; on the PC screen "^C" and a line break
 // are shown; status 255.
-void Console::actOnBreak() {
+[[gnu::hot]] void Console::actOnBreak() {
     if (!breakRequested()) return;
     terminal.discardKeys();
     if (!onCanvas) {
@@ -142,7 +144,7 @@ void Console::failWith(int status, std::string_view message) {
 // What the window shows: the canvas; the PC screen, or its columns from
 // `firstColumn` on where the window is narrower; in a window too small, a
 // blank screen of the smallest size, for the terminal to say what it needs.
-const CellGrid& Console::screenToShow(WindowSize size) {
+[[gnu::hot]] const CellGrid& Console::screenToShow(WindowSize size) {
     if (size.rows < SmallestWindow.rows || size.columns < SmallestWindow.columns) {
         tooSmall.bells = model.cells().bells;  // None rings twice.
         return tooSmall;
@@ -161,7 +163,7 @@ const CellGrid& Console::screenToShow(WindowSize size) {
     return cropped;
 }
 
-void Console::showChanges() {
+[[gnu::hot]] void Console::showChanges() {
     if (!changedSinceShown) return;
     terminal.show(screenToShow(window()));
     changedSinceShown = false;

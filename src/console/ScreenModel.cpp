@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 
-char32_t pcCharacter(std::uint8_t byte) {
+[[gnu::hot]] char32_t pcCharacter(std::uint8_t byte) {
     static const std::array<char32_t, 256> characters = [] {
         std::array<char32_t, 256> all{};
         for (int b = 1; b < 256; ++b) all[b] = cp437ToUnicode(static_cast<std::uint8_t>(b));
@@ -34,14 +34,14 @@ ScreenModel ScreenModel::resized(int rows) const {
     return model;
 }
 
-void ScreenModel::setForeground(int n) {
+[[gnu::hot]] void ScreenModel::setForeground(int n) {
     foreground = static_cast<std::uint8_t>(n & 15);
     attributes = n >= 16 ? Blink : 0;
 }
 
-void ScreenModel::setBackground(int n) { background = static_cast<std::uint8_t>(n & 7); }
+[[gnu::hot]] void ScreenModel::setBackground(int n) { background = static_cast<std::uint8_t>(n & 7); }
 
-void ScreenModel::moveTo(int newColumn, int newRow) {
+[[gnu::hot]] void ScreenModel::moveTo(int newColumn, int newRow) {
     if (newColumn < 1 || newColumn > Columns || newRow < 1 || newRow > grid.rows()) return;
     grid.cursorColumn = newColumn;
     grid.cursorRow = newRow;
@@ -53,12 +53,12 @@ void ScreenModel::clearAll() {
     grid.cursorRow = 1;
 }
 
-void ScreenModel::clearRestOfRow() {
+[[gnu::hot]] void ScreenModel::clearRestOfRow() {
     Cell* row = grid.row(grid.cursorRow);
     std::fill(row + grid.cursorColumn - 1, row + Columns, blank());
 }
 
-void ScreenModel::putByte(std::uint8_t byte) {
+[[gnu::hot]] void ScreenModel::putByte(std::uint8_t byte) {
     int& column = grid.cursorColumn;
     switch (byte) {
     case Bell: ++grid.bells; return;                           // BEL: an event for the terminal; takes no column.
@@ -96,7 +96,7 @@ void ScreenModel::putBytes(std::string_view bytes) {
     }
 }
 
-void ScreenModel::lineFeed() {
+[[gnu::hot]] void ScreenModel::lineFeed() {
     if (grid.cursorRow < grid.rows()) {
         ++grid.cursorRow;
     } else if (grows) {

@@ -25,7 +25,7 @@ char32_t shown(char32_t character) {
 // The colours of the styles, by column: the PC page's runs, counted in
 // display columns. The ~ONE~ style is white up to and including the first
 // "." or ",", which only the characters laid out so far can tell.
-std::uint8_t LineLayout::colourAt(std::int64_t column, char32_t character) {
+[[gnu::hot]] std::uint8_t LineLayout::colourAt(std::int64_t column, char32_t character) {
     if (style == StyleOne) {
         bool before = !separatorSeen;
         separatorSeen = separatorSeen || character == U'.' || character == U',';
@@ -36,7 +36,7 @@ std::uint8_t LineLayout::colourAt(std::int64_t column, char32_t character) {
     return static_cast<std::uint8_t>(runs.runs[run].colour & 15);
 }
 
-bool LineLayout::feed(std::string_view bytes, LineSink& sink) {
+[[gnu::hot]] bool LineLayout::feed(std::string_view bytes, LineSink& sink) {
     if (utf8) {
         feedUtf8(bytes, sink);
     } else {
@@ -94,14 +94,14 @@ void LineLayout::completeCarried(std::string_view& bytes, LineSink& sink) {
     bytes.remove_prefix(taken);
 }
 
-void LineLayout::finish(LineSink& sink) {
+[[gnu::hot]] void LineLayout::finish(LineSink& sink) {
     if (carriedLength == 0 || !sink.wants(nextColumn)) return;
     byteAt = carriedStart;
     carriedLength = 0;
     place(Unknown, sink);
 }
 
-void LineLayout::place(char32_t character, LineSink& sink) {
+[[gnu::hot]] void LineLayout::place(char32_t character, LineSink& sink) {
     // Printable ASCII, most of most lines, takes a column everywhere.
     if (character >= U' ' && character < 0x7F) return placeColumns(character, 1, sink);
     if (character == Tab) return placeTab(sink);
@@ -134,7 +134,7 @@ void LineLayout::placeTab(LineSink& sink) {
 // everywhere: a run of it within one colour goes to the sink at once. The
 // first column decides the style's runs, and the ~ONE~ style's colour
 // depends on the characters, so those take the way of one character.
-bool LineLayout::placePlainRun(std::string_view& bytes, LineSink& sink) {
+[[gnu::hot]] bool LineLayout::placePlainRun(std::string_view& bytes, LineSink& sink) {
     auto plain = [](char byte) { return byte >= ' ' && byte < 0x7F; };
     if (nextColumn == 1 || style == StyleOne || !plain(bytes[0])) return false;
     while (nextColumn > runs.runs[run].last) ++run;
@@ -159,7 +159,7 @@ std::size_t LineSink::plainRun(std::int64_t column, std::string_view text, std::
     return text.size();
 }
 
-void LineLayout::placeColumns(char32_t character, int width, LineSink& sink) {
+[[gnu::hot]] void LineLayout::placeColumns(char32_t character, int width, LineSink& sink) {
     sink.character(nextColumn, character, width, colourAt(nextColumn, character), style > StyleDis, byteAt);
     nextColumn += width;
     markable = true;

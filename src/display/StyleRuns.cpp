@@ -2,7 +2,7 @@
 
 #include "console/Colours.hpp"
 
-StyleRuns styleRuns(LineStyle style, char32_t first, std::int64_t split) {
+[[gnu::hot]] StyleRuns styleRuns(LineStyle style, char32_t first, std::int64_t split) {
     switch (style) {
     case StyleChart:
         if (first == U'^' || first == U'_') return {{{{ToTheEnd, Magenta}}}, 1};

@@ -22,8 +22,8 @@ public:
         for (int column = 0; column < width; ++column) cells[column].foreground = LightGrey;
     }
 
-    void character(std::int64_t column, char32_t character, int columns, std::uint8_t colour, bool blink,
-                   std::uint64_t byte) override {
+    [[gnu::hot]] void character(std::int64_t column, char32_t character, int columns, std::uint8_t colour, bool blink,
+                                std::uint64_t byte) override {
         std::int64_t first = column - left;  // in the row, from 1
         std::int64_t last = first + columns - 1;
         lastCell = 0;
@@ -54,8 +54,8 @@ public:
     }
 
     // Most of most lines: the cells of one colour written straight in.
-    std::size_t plainRun(std::int64_t column, std::string_view text, std::uint8_t colour, bool blink,
-                         std::uint64_t byte) override {
+    [[gnu::hot]] std::size_t plainRun(std::int64_t column, std::string_view text, std::uint8_t colour, bool blink,
+                                      std::uint64_t byte) override {
         Cell cell{U' ', colour, 0, static_cast<std::uint8_t>(blink ? Blink : 0)};
         std::int64_t first = column - left;
         for (std::size_t i = 0; i < text.size(); ++i, ++first) {
@@ -91,7 +91,7 @@ public:
         }
     }
 
-    bool wants(std::int64_t) const override { return !more; }
+    [[gnu::hot]] bool wants(std::int64_t) const override { return !more; }
 
     // Where the line goes on past the edge, the last column says so.
     void finish() {
@@ -121,8 +121,8 @@ private:
 
 Cell cutMark() { return Cell{U'>', Black, CutMarkBackground, 0}; }
 
-std::int64_t drawRow(CellGrid& grid, int row, const RowLine& line, std::int64_t left, bool utf8, bool unicode,
-                     const std::vector<ByteRange>& matched) {
+[[gnu::hot]] std::int64_t drawRow(CellGrid& grid, int row, const RowLine& line, std::int64_t left, bool utf8,
+                                  bool unicode, const std::vector<ByteRange>& matched) {
     RowSink sink(grid, row, left, matched);
     if (!line.exists) return 0;
     LineLayout layout(line.style, utf8, unicode);
@@ -134,8 +134,8 @@ std::int64_t drawRow(CellGrid& grid, int row, const RowLine& line, std::int64_t 
 
 // A line whose bytes read did not reach the right edge (marks take bytes
 // and no column) is read again for more.
-void ViewPage::drawLineRow(CellGrid& grid, int row, NamedDocument& document, std::int64_t lineNumber, std::int64_t left,
-                           bool unicode, const Highlighter* highlighter) {
+[[gnu::hot]] void ViewPage::drawLineRow(CellGrid& grid, int row, NamedDocument& document, std::int64_t lineNumber,
+                                        std::int64_t left, bool unicode, const Highlighter* highlighter) {
     std::int64_t edge = left + grid.columns() + 1;
     for (std::size_t limit = bytesFor(edge);; limit *= 4) {
         line.exists = document.lineBytes(lineNumber, limit, line.bytes, line.style);
@@ -148,7 +148,7 @@ void ViewPage::drawLineRow(CellGrid& grid, int row, NamedDocument& document, std
 
 // A page moved by fewer lines than it has, at the same place across, keeps
 // the rows that only moved: they scroll, and the rows that come in are new.
-bool ViewPage::scrollDrawn(CellGrid& grid, const PageView& view, int rows, int& firstNew, int& lastNew) {
+[[gnu::hot]] bool ViewPage::scrollDrawn(CellGrid& grid, const PageView& view, int rows, int& firstNew, int& lastNew) {
     bool same = drawnTop >= 0 && drawnLeft == view.left && drawnRows == rows && drawnColumns == grid.columns();
     std::int64_t shift = view.top - drawnTop;
     if (!same || shift == 0 || shift >= rows || -shift >= rows) return false;
@@ -163,8 +163,8 @@ bool ViewPage::scrollDrawn(CellGrid& grid, const PageView& view, int rows, int& 
     return true;
 }
 
-void ViewPage::draw(CellGrid& grid, NamedDocument& document, const PageView& view, bool unicode,
-                    const Highlighter* highlighter) {
+[[gnu::hot]] void ViewPage::draw(CellGrid& grid, NamedDocument& document, const PageView& view, bool unicode,
+                                 const Highlighter* highlighter) {
     int rows = grid.rows() - 1;
     int firstNew = 1;
     int lastNew = rows;

@@ -75,7 +75,7 @@ bool printableAscii(std::string_view text) {
 bool printableAscii(std::u32string_view) { return false; }
 
 template <typename Text>
-int widthOf(Text text) {
+[[gnu::hot]] int widthOf(Text text) {
     if (printableAscii(text)) return static_cast<int>(text.size());
     int width = 0;
     while (!text.empty()) width += takeShown(text).width;
@@ -109,7 +109,7 @@ public:
     }
     /// `text` from `column` on, as far as it fits up to `last`; returns the column after it.
     template <typename Text>
-    int text(int column, int last, Text text, const Cell& look) {
+    [[gnu::hot]] int text(int column, int last, Text text, const Cell& look) {
         while (!text.empty()) {
             Shown shown = takeShown(text);
             if (shown.width == 0) continue;
@@ -154,7 +154,7 @@ const Cell plainLook{U' ', LightGrey, Black, 0};
 
 int displayWidth(std::string_view text) { return widthOf(text); }
 
-void drawStatusRow(CellGrid& grid, const StatusText& status) {
+[[gnu::hot]] void drawStatusRow(CellGrid& grid, const StatusText& status) {
     int row = grid.rows();
     int width = grid.columns();
     int leftWidth = widthOf(status.left);

@@ -35,7 +35,7 @@ int splitPosition(std::string_view text) {
     return separator == std::string_view::npos ? 0 : static_cast<int>(separator) + 1;
 }
 
-void drawPage(Console& console, const Document& document, Document::Index topIndex) {
+[[gnu::hot]] void drawPage(Console& console, const Document& document, Document::Index topIndex) {
     int statusRow = console.screen().rows();
     console.moveTo(1, 1);
     for (int row = 1; row < statusRow; ++row) {
@@ -51,7 +51,7 @@ void drawPage(Console& console, const Document& document, Document::Index topInd
     drawStatusLine(console, statusRow);
 }
 
-void drawStatusLine(Console& console, int row) {
+[[gnu::hot]] void drawStatusLine(Console& console, int row) {
     console.setBackground(Blue);
     console.setForeground(LightGrey);
     console.moveTo(1, row);

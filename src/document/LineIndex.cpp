@@ -107,7 +107,7 @@ bool LineIndex::take(const FoundLine& line) {
     return true;
 }
 
-std::optional<LineLocation> LineIndex::locate(std::int64_t line) {
+[[gnu::hot]] std::optional<LineLocation> LineIndex::locate(std::int64_t line) {
     if (line < 1 || line > lines) return std::nullopt;
     auto after = std::upper_bound(checkpoints.begin(), checkpoints.end(), line,
                                   [](std::int64_t wanted, const Checkpoint& c) { return wanted < c.line; });
@@ -136,7 +136,7 @@ std::optional<std::int64_t> LineIndex::lineAt(std::uint64_t offset) {
 }
 
 // The block kept for `checkpoint`, or the one least lately used, emptied for it.
-LineIndex::Block& LineIndex::blockOf(std::size_t checkpoint) {
+[[gnu::hot]] LineIndex::Block& LineIndex::blockOf(std::size_t checkpoint) {
     Block* chosen = &blocks[0];
     for (Block& block : blocks) {
         if (block.checkpoint == checkpoint) {

@@ -69,7 +69,7 @@ std::optional<FileFailure> NamedDocument::lookAtStream(TextInspector& inspector,
     return std::nullopt;
 }
 
-bool NamedDocument::lineBytes(std::int64_t line, std::size_t limit, std::string& out, LineStyle& style) {
+[[gnu::hot]] bool NamedDocument::lineBytes(std::int64_t line, std::size_t limit, std::string& out, LineStyle& style) {
     out.clear();
     std::optional<LineLocation> location = index->locate(line);
     if (!location) return false;
@@ -88,7 +88,7 @@ bool NamedDocument::lineBytes(std::int64_t line, std::size_t limit, std::string&
 
 // A page's lines lie together in the file: one read brings the bytes of
 // many, and the lines after the first are taken from the buffer.
-std::string_view NamedDocument::bytesAt(std::uint64_t offset) {
+[[gnu::hot]] std::string_view NamedDocument::bytesAt(std::uint64_t offset) {
     if (std::string_view held = text.heldAt(offset); !held.empty()) return held;
     std::array<char, 64 * 1024>& buffer = lookBuffer();
     text.hold(0, {});

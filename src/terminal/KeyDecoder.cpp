@@ -98,7 +98,7 @@ KeyDecoder::KeyDecoder(std::vector<KeyString> terminalKeys, bool utf8, Milliseco
 
 // The bytes waiting are most often the string of one key, whole: found at
 // once, where no longer key's string begins with them.
-const KeyString* KeyDecoder::wholeKey(std::string_view input) const {
+[[gnu::hot]] const KeyString* KeyDecoder::wholeKey(std::string_view input) const {
     auto found = std::lower_bound(
         sortedKeys.begin(), sortedKeys.end(), input,
         [this](const SortedKey& entry, std::string_view text) { return keys[entry.index].sequence < text; });
@@ -123,7 +123,7 @@ bool KeyDecoder::beginsSomeKey(std::string_view input) const {
     return false;
 }
 
-KeyDecoder::Result KeyDecoder::decode(std::string_view input, Milliseconds sinceLastByte) const {
+[[gnu::hot]] KeyDecoder::Result KeyDecoder::decode(std::string_view input, Milliseconds sinceLastByte) const {
     if (input.empty()) return {Result::NeedMore};
     if (const KeyString* key = wholeKey(input)) return {Result::Key, input.size(), key->key};
     bool delayPassed = sinceLastByte >= delay;

@@ -9,8 +9,9 @@ namespace {
 // Which of `count` (at most 64) cells from `wanted` differ from `shown`, or
 // where `shown` is null from `everywhere`: a bit each. Rows are compared
 // whole at every key, so four cells at a time where the processor can.
-__attribute__((target("avx2"))) std::uint64_t differingAvx2(const Appearance* wanted, const Appearance* shown,
-                                                            Appearance everywhere, int count) {
+[[gnu::hot]] __attribute__((target("avx2"))) std::uint64_t differingAvx2(const Appearance* wanted,
+                                                                         const Appearance* shown, Appearance everywhere,
+                                                                         int count) {
     std::uint64_t differ = 0;
     __m256i same = _mm256_set1_epi64x(static_cast<long long>(everywhere));
     int at = 0;
@@ -40,7 +41,7 @@ std::uint64_t differing(const Appearance* wanted, const Appearance* shown, Appea
 // A cell to send, and a move for each run of them: the cells that differ
 // as bits, 64 columns at a time, and a run begins at each bit whose left
 // neighbour is clear.
-int CostGuess::differences(int row, const Appearance* shownCells, Appearance everywhere) const {
+[[gnu::hot]] int CostGuess::differences(int row, const Appearance* shownCells, Appearance everywhere) const {
     const Appearance* wanted = target.appearanceRow(row);
     int columns = target.columns();
     int cost = 0;
@@ -55,14 +56,16 @@ int CostGuess::differences(int row, const Appearance* shownCells, Appearance eve
     return cost;
 }
 
-int CostGuess::rowOver(int row, int shownRow) const {
+[[gnu::hot]] int CostGuess::rowOver(int row, int shownRow) const {
     if (same(shownRow, row)) return 0;
     return differences(row, shown.row(shownRow), 0);
 }
 
-int CostGuess::rowOverBlanks(int row, Appearance erased) const { return differences(row, nullptr, erased); }
+[[gnu::hot]] int CostGuess::rowOverBlanks(int row, Appearance erased) const {
+    return differences(row, nullptr, erased);
+}
 
-Appearance CostGuess::erasedWith(const CellLook& blank) const {
+[[gnu::hot]] Appearance CostGuess::erasedWith(const CellLook& blank) const {
     CellLook erased = context.terminal.backColourErase ? CellLook{DefaultColour, blank.background} : CellLook{};
     return appearanceOf(U' ', erased, true);
 }

@@ -41,8 +41,8 @@ Shift bestShift(const CostGuess& guess, int top, int bottom) {
 // What a row costs after a scroll of `shift` in the region `top` to
 // `bottom`: outside it as it stands, moved from where it came from, or, where
 // it comes in, over blanks.
-int rowAfterScroll(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, int row, int top,
-                   int bottom, int shift) {
+[[gnu::hot]] int rowAfterScroll(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, int row,
+                                int top, int bottom, int shift) {
     int from = row + shift;
     if (row < top || row > bottom) return guess.rowOver(row, row);
     if (from >= top && from <= bottom) return guess.rowOver(row, from);
@@ -101,8 +101,8 @@ ScrolledRegion narrowed(const PaintContext& context, const CostGuess& guess, con
 
 }  // namespace
 
-std::optional<Plan> scrollPlan(const PaintContext& context, const CostGuess& guess, const PaintTarget& target,
-                               bool& keepsMost) {
+[[gnu::hot]] std::optional<Plan> scrollPlan(const PaintContext& context, const CostGuess& guess,
+                                            const PaintTarget& target, bool& keepsMost) {
     keepsMost = false;
     const TerminalDescription& terminal = context.terminal;
     if (terminal.scrollRegion.empty() || terminal.scrollForward.empty() || terminal.scrollReverse.empty()) {

@@ -26,14 +26,14 @@ std::uint64_t hashOf(const std::u32string& characters) {
 
 }  // namespace
 
-Appearance appearanceOf(char32_t character, const CellLook& look, bool blank) {
+[[gnu::hot]] Appearance appearanceOf(char32_t character, const CellLook& look, bool blank) {
     Appearance reverse = Appearance{look.reverse} << 4;
     if (blank) return BlankKind | reverse | colourBits(look.background, 16);
     return GlyphKind | Appearance{look.bold} << 2 | Appearance{look.blink} << 3 | reverse |
            colourBits(look.foreground, 8) | colourBits(look.background, 16) | Appearance{character} << 32;
 }
 
-CellLook lookIn(Appearance appearance) {
+[[gnu::hot]] CellLook lookIn(Appearance appearance) {
     auto colour = [appearance](int shift) {
         return static_cast<std::int8_t>(static_cast<std::uint8_t>(appearance >> shift));
     };
@@ -67,7 +67,7 @@ void ShownScreen::reset(int newRows, int newColumns) {
     pen = Pen{};
 }
 
-void ShownScreen::moveRows(int top, int bottom, int shift, Appearance incoming) {
+[[gnu::hot]] void ShownScreen::moveRows(int top, int bottom, int shift, Appearance incoming) {
     auto first = rowStarts.begin() + (top - 1);
     auto last = rowStarts.begin() + bottom;
     int steps = std::abs(shift);
@@ -80,7 +80,7 @@ bool ShownScreen::anythingKnown() const {
     return std::any_of(cells.begin(), cells.end(), [](Appearance a) { return a != UnknownAppearance; });
 }
 
-void PaintTarget::prepare(const CellGrid& screen, const CellAppearances& appearancesOfCells) {
+[[gnu::hot]] void PaintTarget::prepare(const CellGrid& screen, const CellAppearances& appearancesOfCells) {
     grid = &screen;
     cellAppearances = &appearancesOfCells;
     rowKeys.resize(static_cast<std::size_t>(screen.rows()) + 1);
@@ -89,7 +89,7 @@ void PaintTarget::prepare(const CellGrid& screen, const CellAppearances& appeara
     rowWorkedOut.assign(static_cast<std::size_t>(screen.rows()), 0);
 }
 
-void PaintTarget::workOut(int row) const {
+[[gnu::hot]] void PaintTarget::workOut(int row) const {
     const Cell* cells = grid->row(row);
     Appearance* into = &appearances[static_cast<std::size_t>(row - 1) * columns()];
     // A cell like the one before it (a row's blank tail, most often) looks as
@@ -136,7 +136,7 @@ bool splitFixed(std::string_view pattern, int& increment, int& parameters, std::
 // The patterns are strings of one terminal description, 32 bytes apart:
 // where each is kept follows from its address, so that a look finds it at
 // the first try.
-const SequenceCache::FixedPieces& SequenceCache::piecesOf(const std::string& pattern) const {
+[[gnu::hot]] const SequenceCache::FixedPieces& SequenceCache::piecesOf(const std::string& pattern) const {
     std::size_t first = reinterpret_cast<std::uintptr_t>(&pattern) / sizeof(std::string);
     for (std::size_t probe = 0; probe < fixedPieces.size(); ++probe) {
         FixedPieces& known = fixedPieces[(first + probe) % fixedPieces.size()];
@@ -151,7 +151,7 @@ const SequenceCache::FixedPieces& SequenceCache::piecesOf(const std::string& pat
     return none;
 }
 
-std::size_t SequenceCache::filledLength(const std::string& pattern, int first, int second) const {
+[[gnu::hot]] std::size_t SequenceCache::filledLength(const std::string& pattern, int first, int second) const {
     const FixedPieces& fixed = piecesOf(pattern);
     if (!fixed.fixed) {
         std::string bytes;
@@ -172,7 +172,8 @@ std::size_t SequenceCache::filledLength(const std::string& pattern, int first, i
     return length;
 }
 
-void SequenceCache::appendFilled(std::string& out, const std::string& pattern, int first, int second) const {
+[[gnu::hot]] void SequenceCache::appendFilled(std::string& out, const std::string& pattern, int first,
+                                              int second) const {
     const FixedPieces& fixed = piecesOf(pattern);
     if (fixed.fixed) {
         auto number = [&out](int value) {

@@ -49,7 +49,7 @@ std::string Painter::wholeScreenRegion() const {
     return expandSequence(terminal.scrollRegion, 0, context.terminalRows - 1);
 }
 
-void Painter::paint(const CellGrid& screen, unsigned bells, std::string& out) {
+[[gnu::hot]] void Painter::paint(const CellGrid& screen, unsigned bells, std::string& out) {
     if (screen.rows() > context.terminalRows || screen.columns() > context.terminalColumns) {
         paintTooSmall(screen, out);
     } else {
@@ -82,7 +82,7 @@ void Painter::paintTooSmall(const CellGrid& screen, std::string& out) {
 // scroll that keeps the most rows, and on a cleared screen; paints the one
 // that is surely cheapest, or, where they are too close to call, the
 // cheapest of those painted on copies.
-void Painter::paintFrame(const CellGrid& screen, std::string& out) {
+[[gnu::hot]] void Painter::paintFrame(const CellGrid& screen, std::string& out) {
     if (screen.rows() != shown.rows || screen.columns() != shown.columns) {
         shown.reset(screen.rows(), screen.columns());
         shownRowKeys.assign(static_cast<std::size_t>(screen.rows()) + 1, 0);
@@ -129,13 +129,13 @@ void Painter::paintCheapest(std::vector<Plan>& plans, std::string& out) {
     shownRowKeys = target.rowKeys;
 }
 
-void Painter::runPlan(Stroke& stroke, const Plan& plan) const {
+[[gnu::hot]] void Painter::runPlan(Stroke& stroke, const Plan& plan) const {
     if (plan.kind == Plan::Scroll) stroke.scroll(plan.top, plan.bottom, plan.shift);
     if (plan.kind == Plan::Clear) stroke.clearScreen(appearances.blankLook(plan.background));
     stroke.paintAll(plan.rowsInPlace);
 }
 
-void Painter::paintPlan(const Plan& plan, std::string& out) {
+[[gnu::hot]] void Painter::paintPlan(const Plan& plan, std::string& out) {
     Stroke stroke(context, target, shown);
     runPlan(stroke, plan);
     out += stroke.out;

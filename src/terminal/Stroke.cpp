@@ -25,18 +25,18 @@ bool showsAsWanted(Appearance shown, Appearance wanted) { return shown != Unknow
 
 }  // namespace
 
-bool Stroke::blankInTarget(int row, int column) const {
+[[gnu::hot]] bool Stroke::blankInTarget(int row, int column) const {
     const Cell& cell = target.cell(row, column);
     return context.glyphs.blank(cell.character) && !(cell.attributes & (WideEnd | Cluster));
 }
 
 // Erasing fills with the current background only where the terminal says so
 // (bce); elsewhere with its own default, which need not be black.
-bool Stroke::erasable(const CellLook& look) const {
+[[gnu::hot]] bool Stroke::erasable(const CellLook& look) const {
     return !look.reverse && (terminal().backColourErase || look.background == DefaultColour);
 }
 
-Appearance Stroke::erasedCell() const {
+[[gnu::hot]] Appearance Stroke::erasedCell() const {
     CellLook look;
     if (terminal().backColourErase && state.pen.lookKnown) look.background = state.pen.look.background;
     return appearanceOf(U' ', look, true);
@@ -44,7 +44,7 @@ Appearance Stroke::erasedCell() const {
 
 // ---- Moves ----
 
-void Stroke::ensureRegion(int top, int bottom) {
+[[gnu::hot]] void Stroke::ensureRegion(int top, int bottom) {
     Pen& pen = state.pen;
     if (pen.regionTop == top && pen.regionBottom == bottom) return;
     context.sequences.appendFilled(out, terminal().scrollRegion, top - 1, bottom - 1);
@@ -57,7 +57,7 @@ void Stroke::ensureRegion(int top, int bottom) {
 // Where the scroll region is not known, it is set, so that a line feed can
 // move the cursor down: to the rows above the screen's last, which is the
 // status row in both of Velor's views and the region a line's scroll wants.
-void Stroke::knowRegion() {
+[[gnu::hot]] void Stroke::knowRegion() {
     if (state.pen.regionTop != 0) return;
     if (terminal().scrollRegion.empty()) {
         state.pen.regionTop = 1;
@@ -70,7 +70,7 @@ void Stroke::knowRegion() {
 
 // A line feed at the foot of the scroll region scrolls it, and so may a
 // cursor-up at its top (screen's is a reverse index): steps stop short of both.
-bool Stroke::canStepDown(int from, int steps) const {
+[[gnu::hot]] bool Stroke::canStepDown(int from, int steps) const {
     const Pen& pen = state.pen;
     if (pen.regionTop == 0 || steps > MaxSteps) return false;
     for (int row = from; row < from + steps; ++row) {
@@ -79,7 +79,7 @@ bool Stroke::canStepDown(int from, int steps) const {
     return true;
 }
 
-bool Stroke::canStepUp(int from, int steps) const {
+[[gnu::hot]] bool Stroke::canStepUp(int from, int steps) const {
     const Pen& pen = state.pen;
     if (pen.regionTop == 0 || steps > MaxSteps) return false;
     for (int row = from; row > from - steps; --row) {
@@ -89,7 +89,7 @@ bool Stroke::canStepUp(int from, int steps) const {
 }
 
 // A move that fills in `pattern`; none where the terminal lacks it.
-Stroke::Move Stroke::filledMove(const std::string& pattern, int first, int second) const {
+[[gnu::hot]] Stroke::Move Stroke::filledMove(const std::string& pattern, int first, int second) const {
     Move move;
     move.pattern = &pattern;
     move.first = first;
@@ -99,7 +99,7 @@ Stroke::Move Stroke::filledMove(const std::string& pattern, int first, int secon
 }
 
 // `step` sent `times` times; none where the terminal lacks it.
-Stroke::Move Stroke::steppedMove(const std::string& step, int times) {
+[[gnu::hot]] Stroke::Move Stroke::steppedMove(const std::string& step, int times) {
     Move move;
     move.pattern = &step;
     move.times = times;
@@ -107,7 +107,7 @@ Stroke::Move Stroke::steppedMove(const std::string& step, int times) {
     return move;
 }
 
-void Stroke::write(const Move& move) {
+[[gnu::hot]] void Stroke::write(const Move& move) {
     if (move.prefix) out += *move.prefix;
     if (move.times > 0) {
         for (int i = 0; i < move.times; ++i) out += *move.pattern;
@@ -117,13 +117,13 @@ void Stroke::write(const Move& move) {
 }
 
 // The shorter of two ways; a way the terminal lacks (length 0) never wins.
-Stroke::Move Stroke::shorter(const Move& best, const Move& candidate) {
+[[gnu::hot]] Stroke::Move Stroke::shorter(const Move& best, const Move& candidate) {
     bool better = candidate.length > 0 && (best.length == 0 || candidate.length < best.length);
     return better ? candidate : best;
 }
 
 // The shortest way to `row`, in the cursor's column; none when none is needed.
-Stroke::Move Stroke::verticalMove(int row) const {
+[[gnu::hot]] Stroke::Move Stroke::verticalMove(int row) const {
     const Pen& pen = state.pen;
     int steps = row - pen.row;
     if (steps == 0) return {};
@@ -136,7 +136,7 @@ Stroke::Move Stroke::verticalMove(int row) const {
 }
 
 // The shortest way along a row; none when there is none (or none is needed).
-Stroke::Move Stroke::horizontalMove(int fromColumn, int column) const {
+[[gnu::hot]] Stroke::Move Stroke::horizontalMove(int fromColumn, int column) const {
     const TerminalDescription& t = terminal();
     if (fromColumn == column) return {};
     Move best = filledMove(t.columnAddress, column - 1);
@@ -157,7 +157,7 @@ Stroke::Move Stroke::horizontalMove(int fromColumn, int column) const {
     return best;
 }
 
-Stroke::Route Stroke::shortestMove(int row, int column) const {
+[[gnu::hot]] Stroke::Route Stroke::shortestMove(int row, int column) const {
     const Pen& pen = state.pen;
     Route relative;
     bool relativeFound = false;
@@ -190,7 +190,7 @@ std::size_t Stroke::fewestBytesRight(const TerminalDescription& t, const Sequenc
 }
 
 // Anywhere on `row`: where the cursor's column, or column 1, is nearest.
-void Stroke::moveToRow(int row) {
+[[gnu::hot]] void Stroke::moveToRow(int row) {
     const Pen& pen = state.pen;
     if (pen.row == row) return;
     bool columnKnown = pen.row != 0 && pen.column != 0;
@@ -200,7 +200,7 @@ void Stroke::moveToRow(int row) {
     moveTo(row, 1);
 }
 
-void Stroke::moveTo(int row, int column) {
+[[gnu::hot]] void Stroke::moveTo(int row, int column) {
     Pen& pen = state.pen;
     if (pen.row == row && pen.column == column) return;
     // Some terminals draw a move's path in bold or reverse unless told otherwise.
@@ -221,7 +221,7 @@ void Stroke::moveTo(int row, int column) {
 // On the same row, writing the few cells between the cursor (or the start
 // of the row, after a carriage return) and its target again, as they are,
 // can be shorter than any move.
-bool Stroke::rewriteGap(int row, int column, std::size_t moveLength) {
+[[gnu::hot]] bool Stroke::rewriteGap(int row, int column, std::size_t moveLength) {
     const Pen& pen = state.pen;
     if (pen.row != row || pen.column == 0 || !pen.lookKnown) return false;
     bool fromHere = !pen.waitingToWrap && column > pen.column;
@@ -263,7 +263,7 @@ void Stroke::attributesOff() {
 
 // Sends only what differs. A blank needs only its background (and reverse);
 // attributes can only be turned off all at once, and colours with them.
-void Stroke::setLook(const CellLook& want, bool blank) {
+[[gnu::hot]] void Stroke::setLook(const CellLook& want, bool blank) {
     Pen& pen = state.pen;
     CellLook& now = pen.look;
     if (pen.lookKnown) {
@@ -290,7 +290,7 @@ void Stroke::setLook(const CellLook& want, bool blank) {
     }
 }
 
-void Stroke::setLineDrawing(Toggle wanted) {
+[[gnu::hot]] void Stroke::setLineDrawing(Toggle wanted) {
     Pen& pen = state.pen;
     if (pen.lineDrawing == wanted) return;
     out += wanted == Toggle::On ? terminal().lineDrawingOn : terminal().lineDrawingOff;
@@ -299,7 +299,7 @@ void Stroke::setLineDrawing(Toggle wanted) {
 
 // ---- Rows ----
 
-void Stroke::put(int row, int column) {
+[[gnu::hot]] void Stroke::put(int row, int column) {
     const TerminalDescription& t = terminal();
     // Where writing the last cell of the terminal would scroll it, it stays as it is.
     bool lastCell = row == context.terminalRows && column == context.terminalColumns;
@@ -335,13 +335,13 @@ void Stroke::put(int row, int column) {
 
 // Writing over one half of a wide character shown there makes the terminal
 // blank its other half, in a look it does not say.
-void Stroke::forgetHalvesAround(int row, int column, int width) {
+[[gnu::hot]] void Stroke::forgetHalvesAround(int row, int column, int width) {
     if (column > 1 && wideEndIn(state.at(row, column))) state.at(row, column - 1) = UnknownAppearance;
     int after = column + width;
     if (after <= state.columns && wideEndIn(state.at(row, after))) state.at(row, after) = UnknownAppearance;
 }
 
-void Stroke::advancePen(int column, int width) {
+[[gnu::hot]] void Stroke::advancePen(int column, int width) {
     const TerminalDescription& t = terminal();
     Pen& pen = state.pen;
     if (column + width <= context.terminalColumns) {
@@ -358,8 +358,8 @@ namespace {
 // The first column from `from` to `last` whose cell does not show as
 // wanted (an unknown one never does), or `last` + 1. Rows are looked over
 // whole at every key, so four cells at a time where the processor can.
-__attribute__((target("avx2"))) int firstDifferingAvx2(const Appearance* shown, const Appearance* wanted, int from,
-                                                       int last) {
+[[gnu::hot]] __attribute__((target("avx2"))) int firstDifferingAvx2(const Appearance* shown, const Appearance* wanted,
+                                                                    int from, int last) {
     int column = from;
     const __m256i unknown = _mm256_setzero_si256();
     for (; column + 3 <= last; column += 4) {
@@ -384,7 +384,7 @@ int firstDiffering(const Appearance* shown, const Appearance* wanted, int from, 
 
 // A wide character's second cell goes with its first, and is looked at even
 // where it lies past the columns to paint.
-void Stroke::putDifferences(int row, int fromColumn, int toColumn) {
+[[gnu::hot]] void Stroke::putDifferences(int row, int fromColumn, int toColumn) {
     const Cell* cells = target.grid->row(row);
     const Appearance* wanted = target.appearanceRow(row);
     const Appearance* shown = state.row(row);
@@ -417,7 +417,7 @@ bool plainCharacter(Appearance appearance, const Cell& cell) {
 // After a printable ASCII character, those that follow in the same look
 // need only their bytes: the pen stands after it, in that look. Returns
 // the first column not written.
-int Stroke::putPlainRun(int row, int column, int toColumn) {
+[[gnu::hot]] int Stroke::putPlainRun(int row, int column, int toColumn) {
     Pen& pen = state.pen;
     const Cell* cells = target.grid->row(row);
     const Appearance* wanted = target.appearanceRow(row);
@@ -461,7 +461,7 @@ void Stroke::eraseFrom(int row, int column) {
 // that erasing can give; 0 when the row does not end so. A blank's
 // appearance is its background and whether it is reversed, so the tail is
 // the cells that look as the last one does.
-int Stroke::erasableTail(int row) const {
+[[gnu::hot]] int Stroke::erasableTail(int row) const {
     int columns = target.columns();
     if (terminal().clearToEndOfLine.empty()) return 0;
     CellLook lastLook = context.appearances.lookOf(target.cell(row, columns));
@@ -479,7 +479,7 @@ int Stroke::erasableTail(int row) const {
 // where the pen stands, so the erase is painted first, and the cells one by
 // one only where they could be shorter: each differing cell takes a byte at
 // least (but the terminal's last cell, which may be left alone).
-void Stroke::paintRow(int row) {
+[[gnu::hot]] void Stroke::paintRow(int row) {
     int columns = target.columns();
     int tail = erasableTail(row);
     const Cell* cells = target.grid->row(row);
@@ -522,7 +522,7 @@ void Stroke::paintRow(int row) {
     restore(afterErasing);
 }
 
-void Stroke::paintAll(const std::vector<bool>& rowsInPlace) {
+[[gnu::hot]] void Stroke::paintAll(const std::vector<bool>& rowsInPlace) {
     knowRegion();
     for (int row = 1; row <= target.rows(); ++row) {
         if (!rowsInPlace[row]) paintRow(row);
@@ -532,7 +532,7 @@ void Stroke::paintAll(const std::vector<bool>& rowsInPlace) {
 
 // Some terminals fill what they erase with the whole pen, reverse included,
 // others with its background alone: with reverse off, both fill alike.
-void Stroke::readyToErase() {
+[[gnu::hot]] void Stroke::readyToErase() {
     if (!state.pen.lookKnown || state.pen.look.reverse) attributesOff();
 }
 
@@ -546,7 +546,7 @@ void Stroke::clearScreen(const CellLook& blank) {
     state.pen.waitingToWrap = false;
 }
 
-void Stroke::scroll(int top, int bottom, int shift) {
+[[gnu::hot]] void Stroke::scroll(int top, int bottom, int shift) {
     ensureRegion(top, bottom);
     int incoming = shift > 0 ? bottom - shift + 1 : top;
     int last = target.columns();

@@ -147,10 +147,10 @@ void armTerminalRestore(int descriptor, const termios& modes, std::string_view b
 
 void forgetTerminalRestore() { restoreArmed = 0; }
 
-bool takeResized() { return resized.exchange(false); }
-bool signalWaiting() { return resized.load() || suspendRequested.load() || continued.load(); }
-bool takeSuspendRequest() { return suspendRequested.exchange(false); }
-bool takeContinued() { return continued.exchange(false); }
+[[gnu::hot]] bool takeResized() { return resized.exchange(false); }
+[[gnu::hot]] bool signalWaiting() { return resized.load() || suspendRequested.load() || continued.load(); }
+[[gnu::hot]] bool takeSuspendRequest() { return suspendRequested.exchange(false); }
+[[gnu::hot]] bool takeContinued() { return continued.exchange(false); }
 
 int signalWakeDescriptor() { return wakePipe[0]; }
 

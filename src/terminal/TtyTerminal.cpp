@@ -112,7 +112,7 @@ TtyTerminal::~TtyTerminal() {
     if (tty >= 0) ::close(tty);
 }
 
-void TtyTerminal::takeOver() {
+[[gnu::hot]] void TtyTerminal::takeOver() {
     if (takenOver) return;
     takenOver = true;
     tcgetattr(tty, &originalModes);
@@ -159,12 +159,12 @@ void TtyTerminal::updateSize() {
     painter.setTerminalSize(size.rows, size.columns);
 }
 
-WindowSize TtyTerminal::windowSize() {
+[[gnu::hot]] WindowSize TtyTerminal::windowSize() {
     if (!takenOver) updateSize();
     return size;
 }
 
-void TtyTerminal::show(const CellGrid& screen) {
+[[gnu::hot]] void TtyTerminal::show(const CellGrid& screen) {
     // Handed back, the terminal is the shell's: nothing more is drawn.
     if (handedBack) return;
     takeOver();
@@ -185,7 +185,7 @@ void TtyTerminal::repaint() {
 }
 
 // A terminal that is gone ends Velor as a hangup does; nothing more is sent.
-void TtyTerminal::send(std::string_view bytes) {
+[[gnu::hot]] void TtyTerminal::send(std::string_view bytes) {
     while (!bytes.empty() && !hungUp) {
         ssize_t written = ::write(tty, bytes.data(), bytes.size());
         if (written > 0) {
@@ -200,7 +200,7 @@ void TtyTerminal::send(std::string_view bytes) {
 // Reads what the terminal has sent, waiting up to `timeoutMilliseconds`
 // (WaitForever, or 0 not to wait); a signal to act on ends the wait. False
 // when nothing came.
-bool TtyTerminal::readInput(int timeoutMilliseconds) {
+[[gnu::hot]] bool TtyTerminal::readInput(int timeoutMilliseconds) {
     if (hungUp || breakRequested() || signalWaiting()) return false;
     if (!waitForInput(timeoutMilliseconds)) return false;
     char bytes[4096];
@@ -223,7 +223,7 @@ bool TtyTerminal::readInput(int timeoutMilliseconds) {
 // `timeoutMilliseconds`; a signal to act on ends the wait. The sleep is in
 // epoll, on the terminal and the signals' pipe registered once: a poll would
 // register with both at every key, and look at both twice.
-bool TtyTerminal::waitForInput(int timeoutMilliseconds) {
+[[gnu::hot]] bool TtyTerminal::waitForInput(int timeoutMilliseconds) {
     if (timeoutMilliseconds == 0 || waitSet < 0) {
         pollfd watched[2] = {{tty, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
         int count = timeoutMilliseconds == 0 || watched[1].fd < 0 ? 1 : 2;
@@ -246,18 +246,18 @@ bool TtyTerminal::waitForInput(int timeoutMilliseconds) {
 
 // A read that took less than it could took all that had come; a key typed
 // within the next millisecond is as good as found by the next wait.
-bool TtyTerminal::mayHaveMoreInput() const {
+[[gnu::hot]] bool TtyTerminal::mayHaveMoreInput() const {
     return !readAllThatWaited || Clock::now() - lastInput >= std::chrono::milliseconds(1);
 }
 
-int TtyTerminal::millisecondsToEscapeDecision() const {
+[[gnu::hot]] int TtyTerminal::millisecondsToEscapeDecision() const {
     if (input.empty()) return WaitForever;
     auto waited = std::chrono::duration_cast<KeyDecoder::Milliseconds>(Clock::now() - lastInput);
     auto left = decoder.escapeDelay() - waited;
     return static_cast<int>(std::max<long long>(left.count(), 0));
 }
 
-std::optional<ConsoleKey> TtyTerminal::decodeInput(bool mayRead) {
+[[gnu::hot]] std::optional<ConsoleKey> TtyTerminal::decodeInput(bool mayRead) {
     for (;;) {
         auto waited = std::chrono::duration_cast<KeyDecoder::Milliseconds>(Clock::now() - lastInput);
         KeyDecoder::Result result = decoder.decode(input, waited);
@@ -270,14 +270,14 @@ std::optional<ConsoleKey> TtyTerminal::decodeInput(bool mayRead) {
     }
 }
 
-std::optional<ConsoleKey> TtyTerminal::keyWaiting() {
+[[gnu::hot]] std::optional<ConsoleKey> TtyTerminal::keyWaiting() {
     if (!takenOver) return std::nullopt;
     return decodeInput(true);
 }
 
 // A wait that a resize or a return from a stop ends gives the console the
 // chance to lay the screen out again.
-std::optional<ConsoleKey> TtyTerminal::waitForKey() {
+[[gnu::hot]] std::optional<ConsoleKey> TtyTerminal::waitForKey() {
     takeOver();
     for (;;) {
         if (auto key = decodeInput(false)) return key;
@@ -296,7 +296,7 @@ bool TtyTerminal::typedWithin(int milliseconds) {
 bool TtyTerminal::followWindow() { return takenOver && !handedBack && actOnSignals(); }
 
 // True where the terminal's size or screen may have changed.
-bool TtyTerminal::actOnSignals() {
+[[gnu::hot]] bool TtyTerminal::actOnSignals() {
     bool suspended = takeSuspendRequest();
     if (suspended) suspend();
     if (takeContinued()) {

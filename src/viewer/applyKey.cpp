@@ -58,7 +58,7 @@ void applyCharacterKey(ViewerState& state, std::uint8_t code, const Document& do
 
 }  // namespace
 
-void applyKey(ViewerState& state, ConsoleKey key, const Document& document) {
+[[gnu::hot]] void applyKey(ViewerState& state, ConsoleKey key, const Document& document) {
     if (key.code == KeyExtended) {
         applyMove(state, document, key.scan);
     } else {

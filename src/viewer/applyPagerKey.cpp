@@ -29,7 +29,7 @@ Command extendedCommand(std::uint8_t scan) {
 }  // namespace
 
 // The PC's keys, and those a reader of Linux pagers reaches for.
-Command commandOf(ConsoleKey key, int& mark) {
+[[gnu::hot]] Command commandOf(ConsoleKey key, int& mark) {
     if (key.code == KeyExtended) return extendedCommand(key.scan);
     if (key.code >= KeyDigit0 && key.code <= KeyDigit9) {
         mark = key.code - KeyDigit0;
@@ -57,7 +57,7 @@ Command commandOf(ConsoleKey key, int& mark) {
     // clang-format on
 }
 
-Need needOf(const PagerState& state, Command command, int mark) {
+[[gnu::hot]] Need needOf(const PagerState& state, Command command, int mark) {
     std::int64_t bottom = state.top + state.rows;
     switch (command) {
     case Command::LineDown: return {Need::Lines, bottom + 1};
@@ -71,12 +71,13 @@ Need needOf(const PagerState& state, Command command, int mark) {
     }
 }
 
-std::int64_t lastPageTop(const PagerState& state, const KnownLines& known) {
+[[gnu::hot]] std::int64_t lastPageTop(const PagerState& state, const KnownLines& known) {
     if (!known.complete) return std::numeric_limits<std::int64_t>::max();
     return std::max<std::int64_t>(0, known.lines + 1 - state.rows);
 }
 
-void applyCommand(PagerState& state, Command command, int mark, const KnownLines& known, std::int64_t widest) {
+[[gnu::hot]] void applyCommand(PagerState& state, Command command, int mark, const KnownLines& known,
+                               std::int64_t widest) {
     std::int64_t& top = state.top;
     std::int64_t last = lastPageTop(state, known);
     std::int64_t half = std::max(1, state.rows / 2);

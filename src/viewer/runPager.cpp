@@ -34,13 +34,13 @@ constexpr std::uint64_t FirstSlice = 16 * 1024;
 // About a frame of a display: time for the terminal to show the first screen.
 constexpr int FirstScreenPause = 16;
 
-void appendNumber(std::string& text, std::int64_t number) {
+[[gnu::hot]] void appendNumber(std::string& text, std::int64_t number) {
     char digits[24];
     text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
 // 1234567 as "1,234,567".
-void appendThousands(std::string& text, std::int64_t number) {
+[[gnu::hot]] void appendThousands(std::string& text, std::int64_t number) {
     char digits[24];
     char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     auto count = static_cast<std::size_t>(end - digits);
@@ -169,7 +169,7 @@ KnownLines Pager::known() const {
     }
 }
 
-void Pager::draw() {
+[[gnu::hot]] void Pager::draw() {
     CellGrid& grid = console.canvas();
     state.rows = grid.rows() - 1;
     state.columns = grid.columns();
@@ -259,7 +259,7 @@ void Pager::search(bool forward, std::int64_t from) {
     }
 }
 
-void Pager::handle(ConsoleKey key) {
+[[gnu::hot]] void Pager::handle(ConsoleKey key) {
     state.message.clear();
     if (state.help && key.scan != ScanResize) {
         state.help = false;
@@ -301,7 +301,7 @@ bool Pager::satisfy(const Need& need) {
 
 // Reads on until `enough`; false when Ctrl+C stopped it, which the status
 // row then says.
-bool Pager::readOn(const std::function<bool()>& enough) {
+[[gnu::hot]] bool Pager::readOn(const std::function<bool()>& enough) {
     if (document.lines().complete() || enough()) return true;
     beginLongWork();
     auto progress = [this] { return readProgress(); };
