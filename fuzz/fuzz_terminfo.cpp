@@ -17,7 +17,7 @@ void readAsEntry(std::string_view bytes) {
     if (!entry) return;
     std::size_t seen = 0;
     for (std::size_t index = 0; index < 600; ++index) {
-        seen += entry->flag(index) + static_cast<std::size_t>(entry->number(index) + 1) + entry->string(index).size();
+        seen += entry->flag(index) + static_cast<std::size_t>(entry->number(index)) + 1 + entry->string(index).size();
     }
     if (seen == static_cast<std::size_t>(-1)) std::abort();
 }
