@@ -7,8 +7,15 @@
 namespace {
 
 // Which of `count` (at most 64) cells from `wanted` differ from `shown`, or
-// where `shown` is null from `everywhere`: a bit each. Rows are compared
-// whole at every key, so four cells at a time where the processor can.
+// where `shown` is null from `everywhere`: a bit each.
+std::uint64_t differingPlain(const Appearance* wanted, const Appearance* shown, Appearance everywhere, int count) {
+    std::uint64_t differ = 0;
+    for (int at = 0; at < count; ++at) differ |= std::uint64_t{wanted[at] != (shown ? shown[at] : everywhere)} << at;
+    return differ;
+}
+
+// Rows are compared whole at every key, so four cells at a time where the
+// processor can.
 [[gnu::hot]] __attribute__((target("avx2"))) std::uint64_t differingAvx2(const Appearance* wanted,
                                                                          const Appearance* shown, Appearance everywhere,
                                                                          int count) {
@@ -21,13 +28,7 @@ namespace {
         auto equal = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(want, have))));
         differ |= std::uint64_t{~equal & 15u} << at;
     }
-    for (; at < count; ++at) differ |= std::uint64_t{wanted[at] != (shown ? shown[at] : everywhere)} << at;
-    return differ;
-}
-
-std::uint64_t differingPlain(const Appearance* wanted, const Appearance* shown, Appearance everywhere, int count) {
-    std::uint64_t differ = 0;
-    for (int at = 0; at < count; ++at) differ |= std::uint64_t{wanted[at] != (shown ? shown[at] : everywhere)} << at;
+    if (at < count) differ |= differingPlain(wanted + at, shown ? shown + at : nullptr, everywhere, count - at) << at;
     return differ;
 }
 

@@ -356,8 +356,14 @@ void Stroke::attributesOff() {
 namespace {
 
 // The first column from `from` to `last` whose cell does not show as
-// wanted (an unknown one never does), or `last` + 1. Rows are looked over
-// whole at every key, so four cells at a time where the processor can.
+// wanted (an unknown one never does), or `last` + 1.
+int firstDifferingPlain(const Appearance* shown, const Appearance* wanted, int from, int last) {
+    while (from <= last && showsAsWanted(shown[from - 1], wanted[from - 1])) ++from;
+    return from;
+}
+
+// Rows are looked over whole at every key, so four cells at a time where
+// the processor can.
 [[gnu::hot]] __attribute__((target("avx2"))) int firstDifferingAvx2(const Appearance* shown, const Appearance* wanted,
                                                                     int from, int last) {
     int column = from;
@@ -369,15 +375,12 @@ namespace {
         auto shows = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(good)));
         if (shows != 15) return column + __builtin_ctz(~shows);
     }
-    while (column <= last && showsAsWanted(shown[column - 1], wanted[column - 1])) ++column;
-    return column;
+    return firstDifferingPlain(shown, wanted, column, last);
 }
 
 int firstDiffering(const Appearance* shown, const Appearance* wanted, int from, int last) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return firstDifferingAvx2(shown, wanted, from, last);
-    while (from <= last && showsAsWanted(shown[from - 1], wanted[from - 1])) ++from;
-    return from;
+    return avx2 ? firstDifferingAvx2(shown, wanted, from, last) : firstDifferingPlain(shown, wanted, from, last);
 }
 
 }  // namespace

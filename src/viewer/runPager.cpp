@@ -392,7 +392,7 @@ void Pager::describePosition() {
         }
         if (pattern) {
             text += state.patternForward ? "  /" : "  ?";
-            for (char32_t c : state.pattern) appendUtf8(text, c);
+            text += utf8Of(state.pattern);
         }
     }
     std::string& brief = shortPositionText;
