@@ -117,10 +117,11 @@ void Painter::paintCheapest(std::vector<Plan>& plans, std::string& out) {
     std::unique_ptr<ShownScreen> bestState;
     for (const Plan& plan : plans) {
         auto trial = std::make_unique<ShownScreen>(shown);
-        Stroke stroke(context, target, *trial);
+        std::string bytes;
+        Stroke stroke(context, target, *trial, bytes);
         runPlan(stroke, plan);
-        if (!bestState || stroke.out.size() < bestBytes.size()) {
-            bestBytes = std::move(stroke.out);
+        if (!bestState || bytes.size() < bestBytes.size()) {
+            bestBytes = std::move(bytes);
             bestState = std::move(trial);
         }
     }
@@ -136,9 +137,8 @@ void Painter::paintCheapest(std::vector<Plan>& plans, std::string& out) {
 }
 
 [[gnu::hot]] void Painter::paintPlan(const Plan& plan, std::string& out) {
-    Stroke stroke(context, target, shown);
+    Stroke stroke(context, target, shown, out);
     runPlan(stroke, plan);
-    out += stroke.out;
     shownRowKeys = target.rowKeys;
 }
 

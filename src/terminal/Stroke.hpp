@@ -16,8 +16,9 @@ public:
     /// are shortest with the smallest.
     static std::size_t fewestBytesRight(const TerminalDescription& terminal, const SequenceCache& sequences);
 
-    Stroke(const PaintContext& context, const PaintTarget& target, ShownScreen& shown)
-        : context(context), target(target), state(shown) {}
+    /// Paints on `shown`, adding the bytes to `out`.
+    Stroke(const PaintContext& context, const PaintTarget& target, ShownScreen& shown, std::string& out)
+        : out(out), context(context), target(target), state(shown) {}
 
     /// Paints every row but those marked as already showing what they must,
     /// then puts the cursor where the screen has it.
@@ -27,7 +28,7 @@ public:
     /// negative), so that the rows which only moved need not be sent again.
     void scroll(int top, int bottom, int shift);
 
-    std::string out;
+    std::string& out;
 
 private:
     const TerminalDescription& terminal() const { return context.terminal; }
