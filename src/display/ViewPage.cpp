@@ -147,11 +147,20 @@ Cell cutMark() { return Cell{U'>', Black, CutMarkBackground, 0}; }
 }
 
 // A page moved by fewer lines than it has, at the same place across, keeps
-// the rows that only moved: they scroll, and the rows that come in are new.
-[[gnu::hot]] bool ViewPage::scrollDrawn(CellGrid& grid, const PageView& view, int rows, int& firstNew, int& lastNew) {
+// the rows that only moved: they scroll, and the rows that come in are new;
+// a page that did not move keeps every row. Rows drawn blank past the lines
+// then known are kept only while no more lines are known.
+[[gnu::hot]] bool ViewPage::scrollDrawn(CellGrid& grid, const PageView& view, std::int64_t knownLines, int rows,
+                                        int& firstNew, int& lastNew) {
     bool same = drawnTop >= 0 && drawnLeft == view.left && drawnRows == rows && drawnColumns == grid.columns();
+    bool grownUnder = knownLines != drawnKnownLines && drawnTop + rows > drawnKnownLines;
     std::int64_t shift = view.top - drawnTop;
-    if (!same || shift == 0 || shift >= rows || -shift >= rows) return false;
+    if (!same || grownUnder || shift >= rows || -shift >= rows) return false;
+    if (shift == 0) {
+        firstNew = 1;
+        lastNew = 0;
+        return true;
+    }
     grid.moveRows(1, rows, static_cast<int>(shift));
     if (shift > 0) {
         firstNew = rows - static_cast<int>(shift) + 1;
@@ -169,12 +178,14 @@ Cell cutMark() { return Cell{U'>', Black, CutMarkBackground, 0}; }
     int firstNew = 1;
     int lastNew = rows;
     // Rows drawn afresh start the clusters afresh; rows kept keep theirs.
-    bool kept = grid.clusterCount() < ClusterLimit && scrollDrawn(grid, view, rows, firstNew, lastNew);
+    std::int64_t knownLines = document.lines().knownLines();
+    bool kept = grid.clusterCount() < ClusterLimit && scrollDrawn(grid, view, knownLines, rows, firstNew, lastNew);
     if (!kept) grid.forgetClusters();
     for (int row = firstNew; row <= lastNew; ++row) {
         drawLineRow(grid, row, document, view.top + row, view.left, unicode, highlighter);
     }
     drawnTop = view.top;
+    drawnKnownLines = knownLines;
     drawnLeft = view.left;
     drawnRows = rows;
     drawnColumns = grid.columns();

@@ -68,9 +68,11 @@ public:
 private:
     void drawLineRow(CellGrid& grid, int row, NamedDocument& document, std::int64_t line, std::int64_t left,
                      bool unicode, const Highlighter* highlighter);
-    bool scrollDrawn(CellGrid& grid, const PageView& view, int rows, int& firstNew, int& lastNew);
+    bool scrollDrawn(CellGrid& grid, const PageView& view, std::int64_t knownLines, int rows, int& firstNew,
+                     int& lastNew);
 
     std::int64_t drawnTop = -1;
+    std::int64_t drawnKnownLines = 0;  // the document's lines known when the page was drawn
     std::int64_t drawnLeft = 0;
     int drawnRows = 0;
     int drawnColumns = 0;

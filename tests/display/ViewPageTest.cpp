@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 struct RowCase {
@@ -172,6 +174,37 @@ TEST(StatusRow, DrawnOverAnyRowAsOnAnEmptyOne) {
             }
         }
     }
+}
+
+// A page drawn where the document ended has blank rows; when more of the
+// document comes (a stream, read on), the page at the same place shows it.
+TEST(ViewPage, RowsDrawnPastTheEndShowLinesThatCameLater) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    // A first line of 4 KiB: the stream is looked at without waiting for more.
+    std::string first = std::string(4100, 'x') + "\ntwo\n";
+    ASSERT_EQ(write(pipeEnds[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    NamedDocument document;
+    ASSERT_FALSE(document.open(("/dev/fd/" + std::to_string(pipeEnds[0])).c_str(), false));
+    ASSERT_TRUE(document.stream());
+    auto readTo = [&](std::int64_t lines) {
+        ASSERT_FALSE(document.readOn([&] { return document.lines().knownLines() >= lines; }, [] { return true; }));
+    };
+    readTo(2);
+    CellGrid grid(6, 20);
+    ViewPage page;
+    page.draw(grid, document, {0, 0}, true, nullptr);
+    EXPECT_EQ(rowUtf8(grid, 2), "two");
+    EXPECT_EQ(rowUtf8(grid, 3), "");
+
+    std::string more = "three\nfour\n";
+    ASSERT_EQ(write(pipeEnds[1], more.data(), more.size()), static_cast<ssize_t>(more.size()));
+    readTo(4);
+    page.draw(grid, document, {0, 0}, true, nullptr);
+    EXPECT_EQ(rowUtf8(grid, 3), "three");
+    EXPECT_EQ(rowUtf8(grid, 4), "four");
+    close(pipeEnds[1]);
+    close(pipeEnds[0]);
 }
 
 }  // namespace
