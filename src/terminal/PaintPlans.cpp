@@ -141,6 +141,13 @@ ScrolledRegion narrowed(const PaintContext& context, const CostGuess& guess, con
     return plan;
 }
 
+bool nothingDiffers(const CostGuess& guess, int rows) {
+    for (int row = 1; row <= rows; ++row) {
+        if (!guess.same(row, row)) return false;
+    }
+    return true;
+}
+
 Plan asItStandsPlan(const CostGuess& guess, const PaintTarget& target) {
     Plan plan(Plan::AsItStands, target.rows());
     for (int row = 1; row <= target.rows(); ++row) {
@@ -150,21 +157,32 @@ Plan asItStandsPlan(const CostGuess& guess, const PaintTarget& target) {
     return plan;
 }
 
-Plan clearPlan(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, bool guessCost) {
+// A row's cost in both plans is guessed in turn: its appearances are then
+// worked out once, where a new page has more rows than the target keeps.
+void addInPlacePlans(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, bool anythingKnown,
+                     std::vector<Plan>& plans) {
     std::array<int, 8> blanksByBackground{};
     for (int row = 1; row <= target.rows(); ++row) {
         const Cell* cells = target.grid->row(row);
-        const Appearance* looks = target.appearanceRow(row);
         for (int column = 0; column < target.columns(); ++column) {
-            if (blankIn(looks[column])) ++blanksByBackground[cells[column].background & 7];
+            if (context.appearances.blank(cells[column])) ++blanksByBackground[cells[column].background & 7];
         }
     }
     auto common = std::max_element(blanksByBackground.begin(), blanksByBackground.end());
-    Plan plan(Plan::Clear, target.rows());
-    plan.cost = ClearCost;
-    plan.background = static_cast<int>(common - blanksByBackground.begin());
-    if (!guessCost) return plan;
-    Appearance erased = guess.erasedWith(context.appearances.blankLook(plan.background));
-    for (int row = 1; row <= target.rows(); ++row) plan.cost += guess.rowOverBlanks(row, erased);
-    return plan;
+    Plan clear(Plan::Clear, target.rows());
+    clear.cost = ClearCost;
+    clear.background = static_cast<int>(common - blanksByBackground.begin());
+    // With nothing on the screen known and no scroll, a clear is surely shortest.
+    bool guessClear = anythingKnown || !plans.empty();
+    Plan asItStands(Plan::AsItStands, target.rows());
+    Appearance erased = guess.erasedWith(context.appearances.blankLook(clear.background));
+    for (int row = 1; guessClear && row <= target.rows(); ++row) {
+        if (anythingKnown) {
+            asItStands.cost += guess.rowOver(row, row);
+            asItStands.rowsInPlace[row] = guess.same(row, row);
+        }
+        clear.cost += guess.rowOverBlanks(row, erased);
+    }
+    if (anythingKnown) plans.push_back(std::move(asItStands));
+    plans.push_back(std::move(clear));
 }

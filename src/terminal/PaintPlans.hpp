@@ -30,10 +30,17 @@ struct Plan {
 std::optional<Plan> scrollPlan(const PaintContext& context, const CostGuess& guess, const PaintTarget& target,
                                bool& keepsMost);
 
+/// Whether every row of the target shows as it must: then a frame only
+/// places the cursor.
+bool nothingDiffers(const CostGuess& guess, int rows);
+
 /// Only the rows that differ, on what the terminal shows.
 Plan asItStandsPlan(const CostGuess& guess, const PaintTarget& target);
 
-/// A cleared screen, in the background most of the frame's blanks have, and
-/// then every cell that is no such blank. Its cost is guessed only when
-/// `guessCost`: with nothing on the screen known, a clear is surely shortest.
-Plan clearPlan(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, bool guessCost);
+/// Adds to `plans` the two that paint the screen where it stands: as it
+/// stands (only where `anythingKnown` of what the terminal shows) and on a
+/// cleared screen, in the background most of the frame's blanks have, with
+/// every cell that is no such blank. A clear's cost is guessed only where
+/// there is another plan to weigh it against.
+void addInPlacePlans(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, bool anythingKnown,
+                     std::vector<Plan>& plans);

@@ -85,13 +85,24 @@ bool ShownScreen::anythingKnown() const {
     cellAppearances = &appearancesOfCells;
     rowKeys.resize(static_cast<std::size_t>(screen.rows()) + 1);
     for (int row = 1; row <= screen.rows(); ++row) rowKeys[row] = screen.rowKey(row);
-    appearances.resize(static_cast<std::size_t>(screen.rows()) * screen.columns());
-    rowWorkedOut.assign(static_cast<std::size_t>(screen.rows()), 0);
+    std::size_t rowBytes = static_cast<std::size_t>(screen.columns()) * sizeof(Appearance);
+    std::size_t slots = std::min(std::max<std::size_t>(KeptBytes / std::max<std::size_t>(rowBytes, 1), 4),
+                                 static_cast<std::size_t>(screen.rows()));
+    appearances.resize(slots * screen.columns());
+    slotOfRow.assign(static_cast<std::size_t>(screen.rows()), -1);
+    rowOfSlot.assign(slots, 0);
+    nextSlot = 0;
 }
 
-[[gnu::hot]] void PaintTarget::workOut(int row) const {
+[[gnu::hot]] int PaintTarget::workOut(int row) const {
+    int slot = nextSlot;
+    nextSlot = (nextSlot + 1) % static_cast<int>(rowOfSlot.size());
+    if (rowOfSlot[slot] > 0) slotOfRow[rowOfSlot[slot] - 1] = -1;
+    rowOfSlot[slot] = row;
+    slotOfRow[row - 1] = slot;
+
     const Cell* cells = grid->row(row);
-    Appearance* into = &appearances[static_cast<std::size_t>(row - 1) * columns()];
+    Appearance* into = &appearances[static_cast<std::size_t>(slot) * columns()];
     // A cell like the one before it (a row's blank tail, most often) looks as
     // it does: its eight bytes, compared at once, tell.
     static_assert(sizeof(Cell) == sizeof(std::uint64_t));
@@ -102,7 +113,7 @@ bool ShownScreen::anythingKnown() const {
         into[column] = column > 0 && bytes == before ? into[column - 1] : cellAppearances->of(cells[column], *grid);
         before = bytes;
     }
-    rowWorkedOut[row - 1] = 1;
+    return slot;
 }
 
 namespace {

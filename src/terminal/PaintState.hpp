@@ -46,6 +46,10 @@ public:
     CellAppearances(const GlyphTable& glyphs, ColourSupport colours);
 
     /// Every cell of every plan is looked at this way: the common case stays inline.
+    /// Whether `cell` shows only its background: as of(cell) is a blank.
+    bool blank(const Cell& cell) const {
+        return !(cell.attributes & (WideEnd | Cluster)) && glyphs.blank(cell.character);
+    }
     Appearance of(const Cell& cell, const CellGrid& grid) const {
         int colours = colourIndex(cell);
         if (cell.attributes & (WideEnd | Cluster)) return partOf(cell, grid, colours);
@@ -116,8 +120,11 @@ private:
 /// The screen to paint, and a key of each of its rows: rows with the same
 /// key look the same (the converse need not hold; it costs only bytes).
 /// Each plan and the painting look at the same cells' appearances: a row's
-/// are worked out once in a frame, when first asked for, and a frame that
-/// only scrolls asks for a few rows.
+/// are worked out when first asked for in a frame, and kept while few other
+/// rows are asked for. A frame that scrolls asks for a few rows, and those
+/// stay; a new page asks for every row two or three times, and each is
+/// worked out again, which costs less than keeping a second picture of a
+/// big window in memory.
 class PaintTarget {
 public:
     const CellGrid* grid = nullptr;
@@ -127,19 +134,26 @@ public:
     const Cell& cell(int row, int column) const { return grid->at(column, row); }
     int rows() const { return grid->rows(); }
     int columns() const { return grid->columns(); }
-    /// Row `row`'s appearances, from column 1.
+    /// Row `row`'s appearances, from column 1. The pointer holds while no
+    /// other row is asked for: a caller looks at one row at a time.
     const Appearance* appearanceRow(int row) const {
-        if (!rowWorkedOut[row - 1]) workOut(row);
-        return &appearances[static_cast<std::size_t>(row - 1) * columns()];
+        int slot = slotOfRow[row - 1];
+        if (slot < 0) slot = workOut(row);
+        return &appearances[static_cast<std::size_t>(slot) * columns()];
     }
     Appearance appearance(int row, int column) const { return appearanceRow(row)[column - 1]; }
 
 private:
-    void workOut(int row) const;
+    /// The bytes of appearances kept, as rows: all rows of an 80x25 screen.
+    static constexpr std::size_t KeptBytes = 16 * 1024;
+
+    int workOut(int row) const;
 
     const CellAppearances* cellAppearances = nullptr;
-    mutable std::vector<Appearance> appearances;
-    mutable std::vector<char> rowWorkedOut;  // not vector<bool>: looked at for every cell painted
+    mutable std::vector<Appearance> appearances;  // a row to each slot
+    mutable std::vector<int> slotOfRow;           // from row 1 at 0; -1 where not worked out
+    mutable std::vector<int> rowOfSlot;           // 0 for an empty slot
+    mutable int nextSlot = 0;                     // the slot to fill next: the oldest
 };
 
 /// Terminfo's patterns filled in. A pattern that only puts its parameters,

@@ -97,13 +97,9 @@ void Painter::paintTooSmall(const CellGrid& screen, std::string& out) {
         plans.push_back(std::move(*scroll));
     }
     bool anythingKnown = shown.anythingKnown();
-    if (anythingKnown) {
-        Plan asItStands = asItStandsPlan(guess, target);
-        // Nothing to paint but the cursor: no clear can cost less.
-        if (asItStands.cost == 0) return paintPlan(asItStands, out);
-        plans.push_back(std::move(asItStands));
-    }
-    plans.push_back(clearPlan(context, guess, target, anythingKnown || !plans.empty()));
+    // Nothing to paint but the cursor: no clear can cost less.
+    if (anythingKnown && nothingDiffers(guess, target.rows())) return paintPlan(asItStandsPlan(guess, target), out);
+    addInPlacePlans(context, guess, target, anythingKnown, plans);
     if (plans.size() == 1) return paintPlan(plans.front(), out);
     paintCheapest(plans, out);
 }
