@@ -95,8 +95,9 @@ int main(int argc, char** argv) {
     }
     // Outside the stack, which would take memory for all of them at once.
     static TtyTerminal terminal;
-    static Console console(terminal);
-    if (document.kind == DocumentSource::Kind::DefaultFile) runViewer(console);
+    bool pcProgram = document.kind == DocumentSource::Kind::DefaultFile;
+    static Console console(terminal, pcProgram ? Console::Face::PcScreen : Console::Face::Canvas);
+    if (pcProgram) runViewer(console);
     bool standardInput = document.kind == DocumentSource::Kind::StandardInput;
     runPager(console, PagerOptions{document.path, standardInput, command.force});
 }

@@ -40,7 +40,12 @@ std::string runtimeErrorReport(int code, ErrorLocation where);
 /// So those three calls can end the program.
 class Console final : public LineWriter {
 public:
-    explicit Console(Terminal& terminal) : terminal(terminal) {}
+    /// What Velor shows: the PC screen, or the Linux view, which draws only
+    /// on its canvas and keeps a PC screen of one row, unused.
+    enum class Face { PcScreen, Canvas };
+
+    explicit Console(Terminal& terminal, Face face = Face::PcScreen)
+        : model(face == Face::PcScreen ? ScreenModel::FullRows : 1), terminal(terminal) {}
 
     // The PC screen.
     void setForeground(int n) override;

@@ -97,7 +97,7 @@ protected:
         directory.write("notes.txt", bytes);
         CurrentDirectory inside(directory.path());
         terminal.typeText("q");
-        Console console(terminal);
+        Console console(terminal, Console::Face::Canvas);
         try {
             runPager(console, PagerOptions{"notes.txt", false, false});
         } catch (const ProgramEnded& end) {
