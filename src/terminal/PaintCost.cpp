@@ -32,29 +32,42 @@ std::uint64_t differingPlain(const Appearance* wanted, const Appearance* shown, 
     return differ;
 }
 
-std::uint64_t differing(const Appearance* wanted, const Appearance* shown, Appearance everywhere, int count) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 ? differingAvx2(wanted, shown, everywhere, count) : differingPlain(wanted, shown, everywhere, count);
-}
-
-}  // namespace
-
 // A cell to send, and a move for each run of them: the cells that differ
 // as bits, 64 columns at a time, and a run begins at each bit whose left
-// neighbour is clear.
-[[gnu::hot]] int CostGuess::differences(int row, const Appearance* shownCells, Appearance everywhere) const {
-    const Appearance* wanted = target.appearanceRow(row);
-    int columns = target.columns();
+// neighbour is clear. Made once with each way of comparing, so that the AVX2
+// one counts bits with the processor's own instruction.
+template <std::uint64_t (*differing)(const Appearance*, const Appearance*, Appearance, int)>
+[[gnu::always_inline]] inline int costOfDifferences(const Appearance* wanted, const Appearance* shown,
+                                                    Appearance everywhere, int columns) {
     int cost = 0;
     std::uint64_t lastBefore = 0;  // whether the column before the block differs
     for (int first = 0; first < columns; first += 64) {
         int count = std::min(64, columns - first);
-        std::uint64_t differ = differing(wanted + first, shownCells ? shownCells + first : nullptr, everywhere, count);
+        std::uint64_t differ = differing(wanted + first, shown ? shown + first : nullptr, everywhere, count);
         std::uint64_t runStarts = differ & ~(differ << 1 | lastBefore);
         cost += __builtin_popcountll(differ) + MoveCost * __builtin_popcountll(runStarts);
         lastBefore = differ >> 63;
     }
     return cost;
+}
+
+[[gnu::hot]] __attribute__((target("avx2,popcnt"))) int differencesAvx2(const Appearance* wanted,
+                                                                        const Appearance* shown, Appearance everywhere,
+                                                                        int columns) {
+    return costOfDifferences<differingAvx2>(wanted, shown, everywhere, columns);
+}
+
+int differencesPlain(const Appearance* wanted, const Appearance* shown, Appearance everywhere, int columns) {
+    return costOfDifferences<differingPlain>(wanted, shown, everywhere, columns);
+}
+
+}  // namespace
+
+[[gnu::hot]] int CostGuess::differences(int row, const Appearance* shownCells, Appearance everywhere) const {
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    const Appearance* wanted = target.appearanceRow(row);
+    return avx2 ? differencesAvx2(wanted, shownCells, everywhere, target.columns())
+                : differencesPlain(wanted, shownCells, everywhere, target.columns());
 }
 
 [[gnu::hot]] int CostGuess::rowOver(int row, int shownRow) const {
