@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <immintrin.h>
+
 namespace {
 
 constexpr Appearance BlankKind = 1;
@@ -58,6 +60,56 @@ Appearance CellAppearances::partOf(const Cell& cell, const CellGrid& grid, int c
     return look | GlyphKind | ClusterBit | (hashOf(grid.cluster(cell.character)) << 32);
 }
 
+// A cell like the one before it (a row's blank tail, most often) looks as
+// it does: its eight bytes, compared at once, tell.
+[[gnu::hot]] void CellAppearances::rowOf(const Cell* cells, int count, const CellGrid& grid, Appearance* into) const {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static_assert(sizeof(Cell) == sizeof(std::uint64_t));
+    std::uint64_t before = 0;
+    int column = avx2 ? rowOfAvx2(cells, count, grid, into) : 0;
+    for (; column < count; ++column) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, &cells[column], sizeof bytes);
+        into[column] = column > 0 && bytes == before ? into[column - 1] : of(cells[column], grid);
+        before = bytes;
+    }
+}
+
+// A row is worked out at every key, where a wide window makes it long: four
+// cells at once, their colours indexing the tables. A group of four that
+// holds part of a wide character or a cluster is worked out a cell at a time.
+[[gnu::hot]] __attribute__((target("avx2"))) int CellAppearances::rowOfAvx2(const Cell* cells, int count,
+                                                                            const CellGrid& grid,
+                                                                            Appearance* into) const {
+    const __m256i nulIsBlank = glyphs.blank(PcNul) ? _mm256_set1_epi64x(-1) : _mm256_setzero_si256();
+    const auto* glyphTable = reinterpret_cast<const long long*>(glyphLooks.data());
+    const auto* blankTable = reinterpret_cast<const long long*>(blanks.data());
+    int at = 0;
+    for (; at + 4 <= count; at += 4) {
+        __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + at));
+        __m256i colours = _mm256_srli_epi64(four, 32);  // foreground, background, attributes: a byte each
+        __m256i parts = _mm256_and_si256(colours, _mm256_set1_epi64x((WideEnd | Cluster) << 16));
+        if (!_mm256_testz_si256(parts, parts)) {
+            for (int column = at; column < at + 4; ++column) into[column] = of(cells[column], grid);
+            continue;
+        }
+        __m256i index = _mm256_or_si256(
+            _mm256_or_si256(
+                _mm256_and_si256(colours, _mm256_set1_epi64x(0xff)),
+                _mm256_slli_epi64(_mm256_and_si256(_mm256_srli_epi64(colours, 8), _mm256_set1_epi64x(0xff)), 4)),
+            _mm256_slli_epi64(_mm256_and_si256(_mm256_srli_epi64(colours, 16), _mm256_set1_epi64x(Blink | Reverse)),
+                              7));
+        __m256i character = _mm256_and_si256(four, _mm256_set1_epi64x(0xffffffff));
+        __m256i blank =
+            _mm256_or_si256(_mm256_cmpeq_epi64(character, _mm256_set1_epi64x(' ')),
+                            _mm256_and_si256(_mm256_cmpeq_epi64(character, _mm256_setzero_si256()), nulIsBlank));
+        __m256i glyph = _mm256_or_si256(_mm256_i64gather_epi64(glyphTable, index, 8), _mm256_slli_epi64(character, 32));
+        __m256i shown = _mm256_blendv_epi8(glyph, _mm256_i64gather_epi64(blankTable, index, 8), blank);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + at), shown);
+    }
+    return at;
+}
+
 void ShownScreen::reset(int newRows, int newColumns) {
     rows = newRows;
     columns = newColumns;
@@ -101,18 +153,7 @@ bool ShownScreen::anythingKnown() const {
     rowOfSlot[slot] = row;
     slotOfRow[row - 1] = slot;
 
-    const Cell* cells = grid->row(row);
-    Appearance* into = &appearances[static_cast<std::size_t>(slot) * columns()];
-    // A cell like the one before it (a row's blank tail, most often) looks as
-    // it does: its eight bytes, compared at once, tell.
-    static_assert(sizeof(Cell) == sizeof(std::uint64_t));
-    std::uint64_t before = 0;
-    for (int column = 0; column < columns(); ++column) {
-        std::uint64_t bytes = 0;
-        std::memcpy(&bytes, &cells[column], sizeof bytes);
-        into[column] = column > 0 && bytes == before ? into[column - 1] : cellAppearances->of(cells[column], *grid);
-        before = bytes;
-    }
+    cellAppearances->rowOf(grid->row(row), columns(), *grid, &appearances[static_cast<std::size_t>(slot) * columns()]);
     return slot;
 }
 

@@ -56,6 +56,8 @@ public:
         if (glyphs.blank(cell.character)) return blanks[colours];
         return glyphLooks[colours] | Appearance{cell.character} << 32;
     }
+    /// The appearances of `count` cells of a row of `grid`, into `into`.
+    void rowOf(const Cell* cells, int count, const CellGrid& grid, Appearance* into) const;
     CellLook lookOf(const Cell& cell) const { return looks[colourIndex(cell)]; }
     /// The look of a blank in background `background` (0..7).
     CellLook blankLook(int background) const { return looks[background << 4]; }
@@ -63,6 +65,8 @@ public:
 private:
     /// A wide character's second half, or a cluster.
     Appearance partOf(const Cell& cell, const CellGrid& grid, int colours) const;
+    /// The cells of a row four at a time, as far as it goes; returns how far.
+    int rowOfAvx2(const Cell* cells, int count, const CellGrid& grid, Appearance* into) const;
     static int colourIndex(const Cell& cell) {
         return cell.foreground | cell.background << 4 | (cell.attributes & (Blink | Reverse)) << 7;
     }

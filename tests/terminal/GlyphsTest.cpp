@@ -1,11 +1,13 @@
 #include "terminal/Glyphs.hpp"
 
 #include "console/ScreenModel.hpp"
+#include "terminal/PaintState.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,46 @@ TEST(Glyphs, EachByteAsTheTerminalCanShowIt) {
         EXPECT_EQ(glyph.text(), c.text);
         EXPECT_EQ(glyph.lineDrawing, c.lineDrawing);
         EXPECT_EQ(glyph.blank(), c.blank);
+    }
+}
+
+// A row's appearances are worked out several cells at once where the
+// processor can: they must be those of its cells one by one, for every
+// character kind, colour and attribute, on terminals of each kind.
+TEST(CellAppearances, ARowLooksAsItsCellsOneByOne) {
+    CellGrid grid(1, 203);  // not a multiple of four: the row's tail goes alone
+    char32_t cluster = grid.addCluster(U"e\u0301");
+    const char32_t characters[] = {U' ', PcNul, U'a', U'\u2554', U'\u65e5', U'~', U' ', U'\x7f'};
+    for (int column = 1; column <= grid.columns(); ++column) {
+        Cell& cell = grid.at(column, 1);
+        cell.character = characters[column % 8];
+        cell.foreground = static_cast<std::uint8_t>(column * 7 % 16);
+        cell.background = static_cast<std::uint8_t>(column / 3 % 8);
+        cell.attributes = static_cast<std::uint8_t>(column / 5 % 4);  // blink, reverse, both, none
+        if (column % 17 == 0) {
+            cell.character = cluster;
+            cell.attributes |= Cluster;
+        }
+        if (column % 23 == 0 && column < grid.columns()) {
+            cell.attributes |= WideStart;
+            grid.at(column + 1, 1) = cell;
+            grid.at(column + 1, 1).attributes = static_cast<std::uint8_t>((cell.attributes & ~WideStart) | WideEnd);
+            ++column;
+        }
+    }
+    std::array<char, 128> noLineDrawing{};
+    const GlyphTable tables[] = {GlyphTable::unicode(), GlyphTable::narrow(noLineDrawing)};
+    for (const GlyphTable& glyphs : tables) {
+        for (ColourSupport colours : {ColourSupport::None, ColourSupport::Eight, ColourSupport::Sixteen}) {
+            CellAppearances appearances(glyphs, colours);
+            std::vector<Appearance> row(static_cast<std::size_t>(grid.columns()));
+            appearances.rowOf(grid.row(1), grid.columns(), grid, row.data());
+            for (int column = 1; column <= grid.columns(); ++column) {
+                ASSERT_EQ(row[column - 1], appearances.of(grid.at(column, 1), grid))
+                    << "column " << column << ", colours " << static_cast<int>(colours) << ", unicode "
+                    << glyphs.showsUnicode();
+            }
+        }
     }
 }
 
