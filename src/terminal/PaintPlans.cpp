@@ -58,14 +58,33 @@ struct ScrolledRegion {
     int cost = 0;
 };
 
-// Each row's cost is kept in `rowCosts` (from row 1).
-ScrolledRegion regionCost(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, int top,
-                          int bottom, int shift, std::vector<int>& rowCosts) {
+// What narrowing looks at: the cost of each edge row of the region and of
+// the row that came from it (0 for a row off the screen).
+struct EdgeCosts {
+    std::array<int, 4> rows{};
+    std::array<int, 4> costs{};
+
+    void take(int row, int cost) {
+        for (std::size_t which = 0; which < rows.size(); ++which) {
+            if (rows[which] == row) costs[which] = cost;
+        }
+    }
+    int of(int row) const {
+        for (std::size_t which = 0; which < rows.size(); ++which) {
+            if (rows[which] == row) return costs[which];
+        }
+        return 0;
+    }
+};
+
+[[gnu::hot]] ScrolledRegion regionCost(const PaintContext& context, const CostGuess& guess, const PaintTarget& target,
+                                       int top, int bottom, int shift, EdgeCosts& edges) {
     ScrolledRegion region{top, bottom, shift, ScrollCost};
-    rowCosts.assign(static_cast<std::size_t>(target.rows()) + 1, 0);
+    edges.rows = {top, top - shift, bottom, bottom - shift};
     for (int row = 1; row <= target.rows(); ++row) {
-        rowCosts[row] = rowAfterScroll(context, guess, target, row, top, bottom, shift);
-        region.cost += rowCosts[row];
+        int cost = rowAfterScroll(context, guess, target, row, top, bottom, shift);
+        region.cost += cost;
+        if (cost != 0) edges.take(row, cost);
     }
     return region;
 }
@@ -75,7 +94,7 @@ ScrolledRegion regionCost(const PaintContext& context, const CostGuess& guess, c
 // came from it, now coming in over blanks. Where both cost nothing as the
 // region stands, no narrowing can do better.
 ScrolledRegion narrowed(const PaintContext& context, const CostGuess& guess, const PaintTarget& target,
-                        const ScrolledRegion& region, const std::vector<int>& rowCosts, int edge) {
+                        const ScrolledRegion& region, const EdgeCosts& edges, int edge) {
     ScrolledRegion narrower = region;
     if (edge == region.top) {
         ++narrower.top;
@@ -83,12 +102,7 @@ ScrolledRegion narrowed(const PaintContext& context, const CostGuess& guess, con
         --narrower.bottom;
     }
     std::array<int, 2> rows = {edge, edge - region.shift};
-    std::array<int, 2> before = {0, 0};
-    for (int which = 0; which < 2; ++which) {
-        int row = rows[which];
-        if (row < 1 || row > target.rows()) continue;
-        before[which] = rowCosts[row];
-    }
+    std::array<int, 2> before = {edges.of(rows[0]), edges.of(rows[1])};
     if (before[0] + before[1] == 0) return region;
     for (int which = 0; which < 2; ++which) {
         int row = rows[which];
@@ -115,28 +129,18 @@ ScrolledRegion narrowed(const PaintContext& context, const CostGuess& guess, con
     Shift best = bestShift(guess, top, bottom);
     if (best.shift == 0) return std::nullopt;
 
-    std::vector<int> rowCosts;
-    ScrolledRegion whole = regionCost(context, guess, target, top, bottom, best.shift, rowCosts);
+    EdgeCosts edges;
+    ScrolledRegion whole = regionCost(context, guess, target, top, bottom, best.shift, edges);
     ScrolledRegion chosen = whole;
     // A row at the edge of the region that the scroll would only fill anew,
     // such as a status row that changed, may cost less left where it is.
     bool narrowable = bottom - 1 - top >= 2 && std::abs(best.shift) <= bottom - 1 - top;
     for (int edge : {bottom, top}) {
         if (!narrowable) break;
-        ScrolledRegion narrower = narrowed(context, guess, target, whole, rowCosts, edge);
+        ScrolledRegion narrower = narrowed(context, guess, target, whole, edges, edge);
         if (narrower.cost < chosen.cost) chosen = narrower;
     }
-    Plan plan(Plan::Scroll, target.rows());
-    plan.top = chosen.top;
-    plan.bottom = chosen.bottom;
-    plan.shift = chosen.shift;
-    plan.cost = chosen.cost;
-    for (int row = 1; row <= target.rows(); ++row) {
-        bool inRegion = row >= plan.top && row <= plan.bottom;
-        int from = inRegion ? row + best.shift : row;
-        bool stays = from == row || (from >= plan.top && from <= plan.bottom);
-        plan.rowsInPlace[row] = from >= 1 && from <= target.rows() && stays && guess.same(from, row);
-    }
+    Plan plan{Plan::Scroll, chosen.cost, chosen.top, chosen.bottom, chosen.shift};
     keepsMost = 2 * best.kept >= bottom - top + 1;
     return plan;
 }
@@ -148,12 +152,20 @@ bool nothingDiffers(const CostGuess& guess, int rows) {
     return true;
 }
 
-Plan asItStandsPlan(const CostGuess& guess, const PaintTarget& target) {
-    Plan plan(Plan::AsItStands, target.rows());
-    for (int row = 1; row <= target.rows(); ++row) {
-        plan.cost += guess.rowOver(row, row);
-        plan.rowsInPlace[row] = guess.same(row, row);
+[[gnu::hot]] bool Plan::inPlace(const CostGuess& guess, int row, int rows) const {
+    switch (kind) {
+    case AsItStands: return guess.same(row, row);
+    case Clear: return false;
+    case Scroll: break;
     }
+    int from = row >= top && row <= bottom ? row + shift : row;
+    bool stays = from == row || (from >= top && from <= bottom);
+    return from >= 1 && from <= rows && stays && guess.same(from, row);
+}
+
+Plan asItStandsPlan(const CostGuess& guess, const PaintTarget& target) {
+    Plan plan{Plan::AsItStands};
+    for (int row = 1; row <= target.rows(); ++row) plan.cost += guess.rowOver(row, row);
     return plan;
 }
 
@@ -169,18 +181,14 @@ void addInPlacePlans(const PaintContext& context, const CostGuess& guess, const 
         }
     }
     auto common = std::max_element(blanksByBackground.begin(), blanksByBackground.end());
-    Plan clear(Plan::Clear, target.rows());
-    clear.cost = ClearCost;
+    Plan clear{Plan::Clear, ClearCost};
     clear.background = static_cast<int>(common - blanksByBackground.begin());
     // With nothing on the screen known and no scroll, a clear is surely shortest.
     bool guessClear = anythingKnown || !plans.empty();
-    Plan asItStands(Plan::AsItStands, target.rows());
+    Plan asItStands{Plan::AsItStands};
     Appearance erased = guess.erasedWith(context.appearances.blankLook(clear.background));
     for (int row = 1; guessClear && row <= target.rows(); ++row) {
-        if (anythingKnown) {
-            asItStands.cost += guess.rowOver(row, row);
-            asItStands.rowsInPlace[row] = guess.same(row, row);
-        }
+        if (anythingKnown) asItStands.cost += guess.rowOver(row, row);
         clear.cost += guess.rowOverBlanks(row, erased);
     }
     if (anythingKnown) plans.push_back(std::move(asItStands));

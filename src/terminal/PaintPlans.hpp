@@ -10,17 +10,16 @@
 struct Plan {
     enum Kind { AsItStands, Scroll, Clear };
 
-    /// A plan of `kind` for a screen of `rows` rows, none of them in place yet.
-    Plan(Kind kind, int rows) : kind(kind), rowsInPlace(static_cast<std::size_t>(rows) + 1, false) {}
-
     Kind kind;
     int cost = 0;
     int top = 0;
     int bottom = 0;
     int shift = 0;       // of a scroll: rows up, or down where negative
     int background = 0;  // of a clear
-    /// Rows that will show what they must without being painted, from row 1.
-    std::vector<bool> rowsInPlace;
+
+    /// Whether row `row` of a screen of `rows` rows will show what it must
+    /// without being painted: left where it is, or moved there by the scroll.
+    bool inPlace(const CostGuess& guess, int row, int rows) const;
 };
 
 /// The scroll that keeps the most rows where they must go, between the rows

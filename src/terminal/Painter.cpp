@@ -93,26 +93,27 @@ void Painter::paintTooSmall(const CellGrid& screen, std::string& out) {
     std::vector<Plan> plans;
     bool keepsMost = false;
     if (std::optional<Plan> scroll = scrollPlan(context, guess, target, keepsMost)) {
-        if (keepsMost) return paintPlan(*scroll, out);
+        if (keepsMost) return paintPlan(*scroll, guess, out);
         plans.push_back(std::move(*scroll));
     }
     bool anythingKnown = shown.anythingKnown();
     // Nothing to paint but the cursor: no clear can cost less.
-    if (anythingKnown && nothingDiffers(guess, target.rows())) return paintPlan(asItStandsPlan(guess, target), out);
+    if (anythingKnown && nothingDiffers(guess, target.rows()))
+        return paintPlan(asItStandsPlan(guess, target), guess, out);
     addInPlacePlans(context, guess, target, anythingKnown, plans);
-    if (plans.size() == 1) return paintPlan(plans.front(), out);
-    paintCheapest(plans, out);
+    if (plans.size() == 1) return paintPlan(plans.front(), guess, out);
+    paintCheapest(plans, guess, out);
 }
 
 // Paints the plans too close to call on copies of what the terminal shows,
 // and keeps the shortest; a big frame, the cheapest guess only.
-void Painter::paintCheapest(std::vector<Plan>& plans, std::string& out) {
+void Painter::paintCheapest(std::vector<Plan>& plans, const CostGuess& guess, std::string& out) {
     auto byCost = [](const Plan& a, const Plan& b) { return a.cost < b.cost; };
     auto cheapestPlan = std::min_element(plans.begin(), plans.end(), byCost);
     int cheapest = cheapestPlan->cost;
-    if (cheapest > TrialLimit) return paintPlan(*cheapestPlan, out);
+    if (cheapest > TrialLimit) return paintPlan(*cheapestPlan, guess, out);
     std::erase_if(plans, [cheapest](const Plan& plan) { return !tooCloseToCall(plan.cost, cheapest); });
-    if (plans.size() == 1) return paintPlan(plans.front(), out);
+    if (plans.size() == 1) return paintPlan(plans.front(), guess, out);
 
     std::string bestBytes;
     std::unique_ptr<ShownScreen> bestState;
@@ -120,7 +121,7 @@ void Painter::paintCheapest(std::vector<Plan>& plans, std::string& out) {
         auto trial = std::make_unique<ShownScreen>(shown);
         std::string bytes;
         Stroke stroke(context, target, *trial, bytes);
-        runPlan(stroke, plan);
+        runPlan(stroke, plan, guess);
         if (!bestState || bytes.size() < bestBytes.size()) {
             bestBytes = std::move(bytes);
             bestState = std::move(trial);
@@ -131,15 +132,15 @@ void Painter::paintCheapest(std::vector<Plan>& plans, std::string& out) {
     shownRowKeys = target.rowKeys;
 }
 
-[[gnu::hot]] void Painter::runPlan(Stroke& stroke, const Plan& plan) const {
+[[gnu::hot]] void Painter::runPlan(Stroke& stroke, const Plan& plan, const CostGuess& guess) const {
     if (plan.kind == Plan::Scroll) stroke.scroll(plan.top, plan.bottom, plan.shift);
     if (plan.kind == Plan::Clear) stroke.clearScreen(appearances.blankLook(plan.background));
-    stroke.paintAll(plan.rowsInPlace);
+    stroke.paintAll(plan, guess);
 }
 
-[[gnu::hot]] void Painter::paintPlan(const Plan& plan, std::string& out) {
+[[gnu::hot]] void Painter::paintPlan(const Plan& plan, const CostGuess& guess, std::string& out) {
     Stroke stroke(context, target, shown, out);
-    runPlan(stroke, plan);
+    runPlan(stroke, plan, guess);
     shownRowKeys = target.rowKeys;
 }
 

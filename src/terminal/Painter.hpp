@@ -23,6 +23,8 @@
 #include <vector>
 
 struct Plan;
+class CostGuess;
+class Stroke;
 
 class Painter {
 public:
@@ -54,9 +56,9 @@ public:
 private:
     void paintTooSmall(const CellGrid& screen, std::string& out);
     void paintFrame(const CellGrid& screen, std::string& out);
-    void paintCheapest(std::vector<Plan>& plans, std::string& out);
-    void runPlan(class Stroke& stroke, const Plan& plan) const;
-    void paintPlan(const Plan& plan, std::string& out);
+    void paintCheapest(std::vector<Plan>& plans, const CostGuess& guess, std::string& out);
+    void runPlan(Stroke& stroke, const Plan& plan, const CostGuess& guess) const;
+    void paintPlan(const Plan& plan, const CostGuess& guess, std::string& out);
 
     const TerminalDescription& terminal;
     const GlyphTable& glyphs;

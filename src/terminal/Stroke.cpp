@@ -1,5 +1,7 @@
 #include "terminal/Stroke.hpp"
 
+#include "terminal/PaintPlans.hpp"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -525,10 +527,10 @@ void Stroke::eraseFrom(int row, int column) {
     restore(afterErasing);
 }
 
-[[gnu::hot]] void Stroke::paintAll(const std::vector<bool>& rowsInPlace) {
+[[gnu::hot]] void Stroke::paintAll(const Plan& plan, const CostGuess& guess) {
     knowRegion();
     for (int row = 1; row <= target.rows(); ++row) {
-        if (!rowsInPlace[row]) paintRow(row);
+        if (!plan.inPlace(guess, row, target.rows())) paintRow(row);
     }
     moveTo(target.grid->cursorRow, target.grid->cursorColumn);
 }

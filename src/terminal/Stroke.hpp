@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+struct Plan;
+class CostGuess;
+
 class Stroke {
 public:
     /// The fewest bytes any of the terminal's moves takes to go right along a
@@ -22,7 +25,7 @@ public:
 
     /// Paints every row but those marked as already showing what they must,
     /// then puts the cursor where the screen has it.
-    void paintAll(const std::vector<bool>& rowsInPlace);
+    void paintAll(const Plan& plan, const CostGuess& guess);
     void clearScreen(const CellLook& blank);
     /// Scrolls rows `top` to `bottom` up by `shift` rows (down where
     /// negative), so that the rows which only moved need not be sent again.
