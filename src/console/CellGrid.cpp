@@ -78,18 +78,9 @@ void CellGrid::fill(const Cell& filler) {
 }
 
 [[gnu::hot]] void CellGrid::moveRows(int top, int bottom, int shift) {
-    auto first = rowStarts.begin() + (top - 1);
-    auto last = rowStarts.begin() + bottom;
-    auto firstKey = keys.begin() + (top - 1);
-    auto lastKey = keys.begin() + bottom;
+    rotateRows(rowStarts.data() + (top - 1), rowStarts.data() + bottom, shift);
     // A row's key goes with it.
-    if (shift > 0) {
-        std::rotate(first, first + shift, last);
-        std::rotate(firstKey, firstKey + shift, lastKey);
-    } else if (shift < 0) {
-        std::rotate(first, last + shift, last);
-        std::rotate(firstKey, lastKey + shift, lastKey);
-    }
+    rotateRows(keys.data() + (top - 1), keys.data() + bottom, shift);
 }
 
 void CellGrid::scrollUp(int top, int bottom, const Cell& filler) {

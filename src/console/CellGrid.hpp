@@ -10,6 +10,7 @@
 // combining marks after it (é as e and an accent) is a cluster: the cell
 // holds the cluster's number in the grid's list of clusters.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,25 @@ struct Cell {
     bool blink() const { return (attributes & Blink) != 0; }
     bool operator==(const Cell&) const = default;
 };
+
+/// Moves the items from `first` to `last` up `shift` places (down, where it
+/// is negative), those pushed out coming in at the other end. A key moves
+/// the rows of a page by one: that is done here, inline, and any other
+/// shift by the library's rotation, a function of its own.
+template <typename T>
+inline void rotateRows(T* first, T* last, int shift) {
+    if (shift == 1) {
+        T front = *first;
+        std::move(first + 1, last, first);
+        *(last - 1) = front;
+    } else if (shift == -1) {
+        T back = *(last - 1);
+        std::move_backward(first, last - 1, last);
+        *first = back;
+    } else if (shift != 0) {
+        std::rotate(first, shift > 0 ? first + shift : last + shift, last);
+    }
+}
 
 /// Rows live apart in one store, so that moving rows moves only where each
 /// begins; and each row keeps a key of its cells, made when it is first

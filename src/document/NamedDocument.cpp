@@ -78,10 +78,16 @@ std::optional<FileFailure> NamedDocument::lookAtStream(TextInspector& inspector,
     while (out.size() < limit) {
         std::string_view bytes = bytesAt(location->offset + out.size());
         if (bytes.empty()) break;
-        bytes = bytes.substr(0, limit - out.size());
-        std::size_t end = std::min(bytes.find(lineBreak), bytes.find(EndOfText));
-        out.append(bytes.substr(0, end));
-        if (end != std::string_view::npos) break;
+        std::size_t end = std::min(bytes.size(), limit - out.size());
+        bool ended = false;
+        for (char last : {lineBreak, EndOfText}) {
+            if (const void* found = std::memchr(bytes.data(), last, end)) {
+                end = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
+                ended = true;
+            }
+        }
+        out.append(bytes.data(), end);
+        if (ended) break;
     }
     return true;
 }

@@ -57,9 +57,10 @@ public:
         held = bytes;
     }
     /// The held bytes from `offset` on; empty where none are held.
-    std::string_view heldAt(std::uint64_t offset) const {
+    [[gnu::hot]] std::string_view heldAt(std::uint64_t offset) const {
         if (offset < heldFrom || offset - heldFrom >= held.size()) return {};
-        return held.substr(static_cast<std::size_t>(offset - heldFrom));
+        auto skipped = static_cast<std::size_t>(offset - heldFrom);
+        return {held.data() + skipped, held.size() - skipped};
     }
     /// The bytes from `offset` on, at most as many as `buffer` takes: the
     /// held ones, or else read into `buffer`: again where they were read

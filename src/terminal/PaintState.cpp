@@ -120,10 +120,8 @@ void ShownScreen::reset(int newRows, int newColumns) {
 }
 
 [[gnu::hot]] void ShownScreen::moveRows(int top, int bottom, int shift, Appearance incoming) {
-    auto first = rowStarts.begin() + (top - 1);
-    auto last = rowStarts.begin() + bottom;
     int steps = std::abs(shift);
-    std::rotate(first, shift > 0 ? first + shift : last + shift, last);
+    rotateRows(rowStarts.data() + (top - 1), rowStarts.data() + bottom, shift);
     int firstIncoming = shift > 0 ? bottom - steps + 1 : top;
     for (int row = firstIncoming; row < firstIncoming + steps; ++row) std::fill_n(this->row(row), columns, incoming);
 }
@@ -228,7 +226,7 @@ bool splitFixed(std::string_view pattern, int& increment, int& parameters, std::
                                               int second) const {
     const FixedPieces& fixed = piecesOf(pattern);
     if (fixed.fixed) {
-        auto number = [&out](int value) {
+        auto number = [&out](int value) __attribute__((always_inline)) {
             char digits[12];
             out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
         };

@@ -129,7 +129,7 @@ void Painter::paintCheapest(std::vector<Plan>& plans, const CostGuess& guess, st
     }
     out += bestBytes;
     shown = std::move(*bestState);
-    shownRowKeys = target.rowKeys;
+    keepRowKeys();
 }
 
 [[gnu::hot]] void Painter::runPlan(Stroke& stroke, const Plan& plan, const CostGuess& guess) const {
@@ -141,7 +141,17 @@ void Painter::paintCheapest(std::vector<Plan>& plans, const CostGuess& guess, st
 [[gnu::hot]] void Painter::paintPlan(const Plan& plan, const CostGuess& guess, std::string& out) {
     Stroke stroke(context, target, shown, out);
     runPlan(stroke, plan, guess);
-    shownRowKeys = target.rowKeys;
+    keepRowKeys();
+}
+
+// What the terminal now shows is the target: each row its key. The sizes
+// match but after a resize, where the vectors' assignment takes over.
+[[gnu::hot]] void Painter::keepRowKeys() {
+    if (shownRowKeys.size() != target.rowKeys.size()) {
+        shownRowKeys = target.rowKeys;
+        return;
+    }
+    std::copy(target.rowKeys.begin(), target.rowKeys.end(), shownRowKeys.begin());
 }
 
 void Painter::restoreNormal(std::string& out) {

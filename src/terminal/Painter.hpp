@@ -59,6 +59,7 @@ private:
     void paintCheapest(std::vector<Plan>& plans, const CostGuess& guess, std::string& out);
     void runPlan(Stroke& stroke, const Plan& plan, const CostGuess& guess) const;
     void paintPlan(const Plan& plan, const CostGuess& guess, std::string& out);
+    void keepRowKeys();
 
     const TerminalDescription& terminal;
     const GlyphTable& glyphs;

@@ -152,7 +152,7 @@ void forgetTerminalRestore() { restoreArmed = 0; }
 [[gnu::hot]] bool takeSuspendRequest() { return suspendRequested.exchange(false); }
 [[gnu::hot]] bool takeContinued() { return continued.exchange(false); }
 
-int signalWakeDescriptor() { return wakePipe[0]; }
+[[gnu::hot]] int signalWakeDescriptor() { return wakePipe[0]; }
 
 void clearSignalWakes() {
     char bytes[64];

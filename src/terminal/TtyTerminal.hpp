@@ -26,7 +26,7 @@ public:
     TtyTerminal& operator=(const TtyTerminal&) = delete;
 
     WindowSize windowSize() override;
-    bool showsUnicode() const override { return unicode; }
+    [[gnu::hot]] bool showsUnicode() const override { return unicode; }
     void show(const CellGrid& screen) override;
     std::optional<ConsoleKey> keyWaiting() override;
     std::optional<ConsoleKey> waitForKey() override;

@@ -10,7 +10,6 @@
 #include "document/TextSearch.hpp"
 #include "viewer/PagerState.hpp"
 
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -34,19 +33,35 @@ constexpr std::uint64_t FirstSlice = 16 * 1024;
 // About a frame of a display: time for the terminal to show the first screen.
 constexpr int FirstScreenPause = 16;
 
+// The digits of `number` (and its sign), ending at `end`; returns where
+// they begin. Written here: the status row says a few numbers at every
+// key, and the library's conversion is a function out of line.
+[[gnu::hot]] char* decimal(std::int64_t number, char* end) {
+    std::uint64_t rest = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+    do {
+        *--end = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (number < 0) *--end = '-';
+    return end;
+}
+
 [[gnu::hot]] void appendNumber(std::string& text, std::int64_t number) {
     char digits[24];
-    text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+    char* end = digits + sizeof digits;
+    char* begin = decimal(number, end);
+    text.append(begin, static_cast<std::size_t>(end - begin));
 }
 
 // 1234567 as "1,234,567".
 [[gnu::hot]] void appendThousands(std::string& text, std::int64_t number) {
     char digits[24];
-    char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    auto count = static_cast<std::size_t>(end - digits);
+    char* end = digits + sizeof digits;
+    char* begin = decimal(number, end);
+    auto count = static_cast<std::size_t>(end - begin);
     for (std::size_t at = 0; at < count; ++at) {
-        if (at > 0 && (count - at) % 3 == 0 && digits[at - 1] != '-') text += ',';
-        text += digits[at];
+        if (at > 0 && (count - at) % 3 == 0 && begin[at - 1] != '-') text += ',';
+        text += begin[at];
     }
 }
 
@@ -138,7 +153,8 @@ KnownLines Pager::known() const {
     return {lines.knownLines(), lines.complete(), lines.marks()};
 }
 
-[[noreturn]] void Pager::run() {
+// Kept apart from runPager, which opens the document: the loop runs at every key.
+[[noreturn, gnu::hot, gnu::noinline]] void Pager::run() {
     if (!document.stream()) readSlice(FirstSlice);
     for (;;) {
         if (state.quitRequested) console.endProgram(0);
@@ -289,8 +305,9 @@ void Pager::search(bool forward, std::int64_t from) {
     }
 }
 
-bool Pager::satisfy(const Need& need) {
+[[gnu::hot]] bool Pager::satisfy(const Need& need) {
     const LineIndex& lines = document.lines();
+    if (lines.complete() || (need.kind == Need::Lines && lines.knownLines() >= need.value)) return true;
     switch (need.kind) {
     case Need::Lines: return readOn([&] { return lines.knownLines() >= need.value; });
     case Need::Everything: return readOn([] { return false; });

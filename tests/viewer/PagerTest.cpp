@@ -157,6 +157,18 @@ TEST_F(PagerTest, TheStatusRowSaysTheNameWhereTheViewIsAndTheKeys) {
     EXPECT_NE(status.find("h help"), std::string::npos) << status;
 }
 
+// Big numbers in groups of three, at either end of the document.
+TEST_F(PagerTest, TheStatusRowGroupsTheDigitsOfBigNumbers) {
+    FakeTerminal terminal(24, 80);
+    terminal.type(End);
+    EXPECT_EQ(view(numberedDocument(12345), terminal), 0);
+    // The first screen comes before the document is read whole.
+    std::string read = rowUtf8(terminal.screens[terminal.screens.size() - 2], 24);
+    EXPECT_NE(read.find("lines 1-23 of 12,345 (0%)"), std::string::npos) << read;
+    std::string last = rowUtf8(terminal.screens.back(), 24);
+    EXPECT_NE(last.find("lines 12,324-12,345 of 12,345 (100%)"), std::string::npos) << last;
+}
+
 // A resize lays the page out again at once, keeping the top line.
 TEST_F(PagerTest, AResizeKeepsTheTopLine) {
     FakeTerminal terminal(24, 80);
