@@ -15,11 +15,11 @@ std::string runtimeErrorReport(int code, ErrorLocation where) {
 
 // Colours alone change nothing on the screen, so they leave the terminal as it
 // is: a document that cannot be read must leave it untouched.
-void Console::setForeground(int n) { model.setForeground(n); }
+[[gnu::hot]] void Console::setForeground(int n) { model.setForeground(n); }
 
-void Console::setBackground(int n) { model.setBackground(n); }
+[[gnu::hot]] void Console::setBackground(int n) { model.setBackground(n); }
 
-void Console::moveTo(int column, int row) {
+[[gnu::hot]] void Console::moveTo(int column, int row) {
     model.moveTo(column, row);
     changedSinceShown = true;
 }
@@ -29,18 +29,18 @@ void Console::clearAll() {
     changedSinceShown = true;
 }
 
-void Console::clearRestOfRow() {
+[[gnu::hot]] void Console::clearRestOfRow() {
     model.clearRestOfRow();
     changedSinceShown = true;
 }
 
-void Console::write(std::string_view bytes) {
+[[gnu::hot]] void Console::write(std::string_view bytes) {
     model.putBytes(bytes);
     changedSinceShown = true;
     actOnBreak();
 }
 
-void Console::newLine() {
+[[gnu::hot]] void Console::newLine() {
     model.putBytes("\r\n");
     changedSinceShown = true;
     actOnBreak();

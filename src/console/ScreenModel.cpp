@@ -6,15 +6,22 @@
 #include <array>
 #include <cstddef>
 
-[[gnu::hot]] char32_t pcCharacter(std::uint8_t byte) {
+namespace {
+
+// Made at the first use; a page of bytes looks it up once, not at each byte.
+[[gnu::hot]] const std::array<char32_t, 256>& pcCharacters() {
     static const std::array<char32_t, 256> characters = [] {
         std::array<char32_t, 256> all{};
         for (int b = 1; b < 256; ++b) all[b] = cp437ToUnicode(static_cast<std::uint8_t>(b));
         all[0] = PcNul;
         return all;
     }();
-    return characters[byte];
+    return characters;
 }
+
+}  // namespace
+
+[[gnu::hot]] char32_t pcCharacter(std::uint8_t byte) { return pcCharacters()[byte]; }
 
 ScreenModel::ScreenModel(int rows) : grid(rows, Columns) {}
 
@@ -79,7 +86,8 @@ void ScreenModel::clearAll() {
 
 // As putByte for each byte; the plain characters that fit in the row before
 // its last column go straight into the cells.
-void ScreenModel::putBytes(std::string_view bytes) {
+[[gnu::hot]] void ScreenModel::putBytes(std::string_view bytes) {
+    const std::array<char32_t, 256>& characters = pcCharacters();
     const auto* next = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const auto* end = next + bytes.size();
     while (next != end) {
@@ -88,7 +96,7 @@ void ScreenModel::putBytes(std::string_view bytes) {
         const auto* rowEnd = next + std::min<std::ptrdiff_t>(end - next, Columns - grid.cursorColumn);
         const auto* start = next;
         for (; next != rowEnd && !actsOnCursor(*next); ++next, ++cell) {
-            written.character = pcCharacter(*next);
+            written.character = characters[*next];
             *cell = written;
         }
         grid.cursorColumn += static_cast<int>(next - start);

@@ -9,7 +9,8 @@ namespace {
 
 // Writes positions `first` to `last` (from 1) of `text`, in `colour`. The
 // colour is set even for an empty run, so that it is in force for what follows.
-void writeRun(LineWriter& writer, std::string_view text, std::int64_t first, std::int64_t last, int colour) {
+[[gnu::hot]] void writeRun(LineWriter& writer, std::string_view text, std::int64_t first, std::int64_t last,
+                           int colour) {
     writer.setForeground(colour);
     auto from = static_cast<std::size_t>(first - 1);
     std::int64_t count = std::clamp<std::int64_t>(last - first + 1, 0, LineText::Capacity);
@@ -20,7 +21,7 @@ void writeRun(LineWriter& writer, std::string_view text, std::int64_t first, std
 
 // Every run in turn, each in its colour; a plain colour's code goes to the
 // console as it is.
-void drawLine(LineWriter& writer, std::string_view text, LineStyle style) {
+[[gnu::hot]] void drawLine(LineWriter& writer, std::string_view text, LineStyle style) {
     char32_t first = text.empty() ? U'\0' : static_cast<unsigned char>(text.front());
     StyleRuns runs = styleRuns(style, first, style == StyleOne ? splitPosition(text) : 0);
     std::int64_t from = 1;
@@ -30,7 +31,7 @@ void drawLine(LineWriter& writer, std::string_view text, LineStyle style) {
     }
 }
 
-int splitPosition(std::string_view text) {
+[[gnu::hot]] int splitPosition(std::string_view text) {
     std::size_t separator = text.find_first_of(".,");
     return separator == std::string_view::npos ? 0 : static_cast<int>(separator) + 1;
 }
