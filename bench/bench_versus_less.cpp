@@ -6,7 +6,7 @@
 // a complete first screen, peak memory, and CPU and wake-ups while idle.
 // The programs run alternately, five times; the figures are medians, and
 // each ratio is the median of the ratios of one Velor run to the less run
-// after it. Start time and peak memory vary most from run to run (where the
+// after it. In a run, the CPU of a key is the median of its 20 presses. Start time and peak memory vary most from run to run (where the
 // loader places the libraries decides how many of their pages are mapped),
 // so they are measured over more starts, alternating too.
 //
@@ -334,6 +334,11 @@ void press(PtySession& session, const Program& program, const Key& key, int page
     session.settle(quiet);
 }
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 RunFigures runOnce(const Program& program, const fs::path& folder, Window window,
                    const std::vector<std::string>& firstColumn) {
     RunFigures figures;
@@ -353,15 +358,18 @@ RunFigures runOnce(const Program& program, const fs::path& folder, Window window
         figures.keyBytes[key] = static_cast<double>(session.output().size() - start);
         figures.keyFloor[key] = static_cast<double>(floorBytes(before, Snapshot(session, window), pageRows));
     }
-    // The keys in their pairs, each pair leaving the page where it began.
+    // The keys in their pairs, each pair leaving the page where it began. A
+    // key's figure is the median of its rounds: a round that the machine
+    // interrupted says nothing of the program.
+    std::vector<double> rounds[KeyCount];
     for (int round = 0; round < CpuRounds; ++round) {
         for (int key = 0; key < KeyCount; ++key) {
             long long before = cpuNanoseconds(session.processId());
             press(session, program, keys[key], pageRows, firstColumn, std::chrono::milliseconds(20));
-            figures.keyCpu[key] += static_cast<double>(cpuNanoseconds(session.processId()) - before) / 1000.0;
+            rounds[key].push_back(static_cast<double>(cpuNanoseconds(session.processId()) - before) / 1000.0);
         }
     }
-    for (double& cpu : figures.keyCpu) cpu /= CpuRounds;
+    for (int key = 0; key < KeyCount; ++key) figures.keyCpu[key] = median(rounds[key]);
 
     long long idleCpu = cpuNanoseconds(session.processId());
     long long idleWakes = wakeUps(session.processId());
@@ -379,11 +387,6 @@ void startOnce(const Program& program, const fs::path& folder, Window window, Ru
     figures.startMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     session.settle(std::chrono::milliseconds(50));
     figures.peakKiB = peakKiB(session.processId());
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The first characters of each stored line, as row 1 shows them.
