@@ -64,8 +64,12 @@ int differencesPlain(const Appearance* wanted, const Appearance* shown, Appearan
 }  // namespace
 
 [[gnu::hot]] int CostGuess::differences(int row, const Appearance* shownCells, Appearance everywhere) const {
+    return differencesOf(target.appearanceRow(row), shownCells, everywhere);
+}
+
+[[gnu::hot]] int CostGuess::differencesOf(const Appearance* wanted, const Appearance* shownCells,
+                                          Appearance everywhere) const {
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    const Appearance* wanted = target.appearanceRow(row);
     return avx2 ? differencesAvx2(wanted, shownCells, everywhere, target.columns())
                 : differencesPlain(wanted, shownCells, everywhere, target.columns());
 }
@@ -77,6 +81,10 @@ int differencesPlain(const Appearance* wanted, const Appearance* shown, Appearan
 
 [[gnu::hot]] int CostGuess::rowOverBlanks(int row, Appearance erased) const {
     return differences(row, nullptr, erased);
+}
+
+[[gnu::hot]] int CostGuess::shownRowOverBlanks(int shownRow, Appearance erased) const {
+    return differencesOf(shown.row(shownRow), nullptr, erased);
 }
 
 [[gnu::hot]] Appearance CostGuess::erasedWith(const CellLook& blank) const {

@@ -61,6 +61,9 @@ public:
     int rowOver(int row, int shownRow) const;
     /// Target row `row` painted over a row of blanks in `erased`.
     int rowOverBlanks(int row, Appearance erased) const;
+    /// The same for shown row `shownRow`: for a target row that only moved,
+    /// whose cells need not be worked out, since the terminal shows them.
+    int shownRowOverBlanks(int shownRow, Appearance erased) const;
     /// What erasing shows where the blank to erase with looks `blank`: its
     /// background where the terminal erases in the current one (bce).
     Appearance erasedWith(const CellLook& blank) const;
@@ -69,6 +72,7 @@ private:
     /// Against the cells of a shown row, or where it is null, against
     /// `everywhere` in every column.
     int differences(int row, const Appearance* shownCells, Appearance everywhere) const;
+    int differencesOf(const Appearance* wanted, const Appearance* shownCells, Appearance everywhere) const;
 
     const PaintContext& context;
     const ShownScreen& shown;

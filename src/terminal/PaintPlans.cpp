@@ -47,7 +47,10 @@ Shift bestShift(const CostGuess& guess, int top, int bottom) {
     if (row < top || row > bottom) return guess.rowOver(row, row);
     if (from >= top && from <= bottom) return guess.rowOver(row, from);
     CellLook incoming = context.appearances.lookOf(target.cell(row, target.columns()));
-    return guess.rowOverBlanks(row, guess.erasedWith(incoming));
+    Appearance erased = guess.erasedWith(incoming);
+    // A row that would have moved in a wider region is on the screen as it is.
+    if (from >= 1 && from <= target.rows() && guess.same(from, row)) return guess.shownRowOverBlanks(from, erased);
+    return guess.rowOverBlanks(row, erased);
 }
 
 // A scroll of `shift` in the region `top` to `bottom`, and its cost.
@@ -102,14 +105,16 @@ ScrolledRegion narrowed(const PaintContext& context, const CostGuess& guess, con
         --narrower.bottom;
     }
     std::array<int, 2> rows = {edge, edge - region.shift};
-    std::array<int, 2> before = {edges.of(rows[0]), edges.of(rows[1])};
-    if (before[0] + before[1] == 0) return region;
-    for (int which = 0; which < 2; ++which) {
-        int row = rows[which];
+    int change = -(edges.of(rows[0]) + edges.of(rows[1]));
+    if (change == 0) return region;
+    for (int row : rows) {
         if (row < 1 || row > target.rows()) continue;
-        narrower.cost +=
-            rowAfterScroll(context, guess, target, row, narrower.top, narrower.bottom, region.shift) - before[which];
+        change += rowAfterScroll(context, guess, target, row, narrower.top, narrower.bottom, region.shift);
+        // Costs only add: once narrowing saves nothing, the other row cannot
+        // make it save, and need not be worked out.
+        if (change >= 0) return region;
     }
+    narrower.cost += change;
     return narrower;
 }
 
