@@ -65,8 +65,9 @@ Appearance CellAppearances::partOf(const Cell& cell, const CellGrid& grid, int c
 [[gnu::hot]] void CellAppearances::rowOf(const Cell* cells, int count, const CellGrid& grid, Appearance* into) const {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     static_assert(sizeof(Cell) == sizeof(std::uint64_t));
-    std::uint64_t before = 0;
     int column = avx2 ? rowOfAvx2(cells, count, grid, into) : 0;
+    std::uint64_t before = 0;
+    if (column > 0) std::memcpy(&before, &cells[column - 1], sizeof before);
     for (; column < count; ++column) {
         std::uint64_t bytes = 0;
         std::memcpy(&bytes, &cells[column], sizeof bytes);

@@ -72,6 +72,8 @@ TEST(CellAppearances, ARowLooksAsItsCellsOneByOne) {
             ++column;
         }
     }
+    // A cell of all zero bytes first in the tail, after the groups of four.
+    grid.at(201, 1) = Cell{PcNul, 0, 0, 0};
     std::array<char, 128> noLineDrawing{};
     const GlyphTable tables[] = {GlyphTable::unicode(), GlyphTable::narrow(noLineDrawing)};
     for (const GlyphTable& glyphs : tables) {
