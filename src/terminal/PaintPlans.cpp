@@ -168,12 +168,6 @@ bool nothingDiffers(const CostGuess& guess, int rows) {
     return from >= 1 && from <= rows && stays && guess.same(from, row);
 }
 
-Plan asItStandsPlan(const CostGuess& guess, const PaintTarget& target) {
-    Plan plan{Plan::AsItStands};
-    for (int row = 1; row <= target.rows(); ++row) plan.cost += guess.rowOver(row, row);
-    return plan;
-}
-
 // A row's cost in both plans is guessed in turn: its appearances are then
 // worked out once, where a new page has more rows than the target keeps.
 void addInPlacePlans(const PaintContext& context, const CostGuess& guess, const PaintTarget& target, bool anythingKnown,

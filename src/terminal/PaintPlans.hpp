@@ -33,9 +33,6 @@ std::optional<Plan> scrollPlan(const PaintContext& context, const CostGuess& gue
 /// places the cursor.
 bool nothingDiffers(const CostGuess& guess, int rows);
 
-/// Only the rows that differ, on what the terminal shows.
-Plan asItStandsPlan(const CostGuess& guess, const PaintTarget& target);
-
 /// Adds to `plans` the two that paint the screen where it stands: as it
 /// stands (only where `anythingKnown` of what the terminal shows) and on a
 /// cleared screen, in the background most of the frame's blanks have, with

@@ -98,8 +98,7 @@ void Painter::paintTooSmall(const CellGrid& screen, std::string& out) {
     }
     bool anythingKnown = shown.anythingKnown();
     // Nothing to paint but the cursor: no clear can cost less.
-    if (anythingKnown && nothingDiffers(guess, target.rows()))
-        return paintPlan(asItStandsPlan(guess, target), guess, out);
+    if (anythingKnown && nothingDiffers(guess, target.rows())) return paintPlan(Plan{Plan::AsItStands}, guess, out);
     addInPlacePlans(context, guess, target, anythingKnown, plans);
     if (plans.size() == 1) return paintPlan(plans.front(), guess, out);
     paintCheapest(plans, guess, out);

@@ -307,6 +307,7 @@ void Pager::search(bool forward, std::int64_t from) {
 
 [[gnu::hot]] bool Pager::satisfy(const Need& need) {
     const LineIndex& lines = document.lines();
+    // Most keys need lines already known: no reading is set up for them.
     if (lines.complete() || (need.kind == Need::Lines && lines.knownLines() >= need.value)) return true;
     switch (need.kind) {
     case Need::Lines: return readOn([&] { return lines.knownLines() >= need.value; });
@@ -316,10 +317,10 @@ void Pager::search(bool forward, std::int64_t from) {
     }
 }
 
-// Reads on until `enough`; false when Ctrl+C stopped it, which the status
-// row then says.
-[[gnu::hot]] bool Pager::readOn(const std::function<bool()>& enough) {
-    if (document.lines().complete() || enough()) return true;
+// Reads on, the document not read whole, until `enough`; false when Ctrl+C
+// stopped it, which the status row then says.
+bool Pager::readOn(const std::function<bool()>& enough) {
+    if (enough()) return true;
     beginLongWork();
     auto progress = [this] { return readProgress(); };
     std::optional<FileFailure> failure = document.readOn(enough, [&] { return goOn(progress); });
