@@ -1,7 +1,6 @@
 #include "console/CellGrid.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -15,12 +14,7 @@ std::uint64_t hashOf(const std::u32string& characters) {
     return hash;
 }
 
-std::uint64_t wordOf(const Cell& cell) {
-    static_assert(sizeof(Cell) == sizeof(std::uint64_t));
-    std::uint64_t word;
-    std::memcpy(&word, &cell, sizeof word);
-    return word;
-}
+std::uint64_t wordOf(const Cell& cell) { return std::bit_cast<std::uint64_t>(cell); }
 
 }  // namespace
 
@@ -36,9 +30,8 @@ CellGrid::CellGrid(int rows, int columns)
 // A hash of the row's cells as they are, and of the clusters they name. Four
 // hashes take every fourth cell each, so that their multiplications overlap
 // instead of waiting one for another.
-[[gnu::hot]] std::uint64_t CellGrid::rowKey(int row) const {
+[[gnu::hot]] std::uint64_t CellGrid::hashRow(int row) const {
     std::uint64_t& key = keys[row - 1];
-    if (key != 0) return key;
     const Cell* cells = this->row(row);
     std::uint64_t a = HashStart, b = HashStart + 1, c = HashStart + 2, d = HashStart + 3;
     std::uint8_t attributes = 0;

@@ -11,6 +11,7 @@
 // holds the cluster's number in the grid's list of clusters.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,8 +35,12 @@ struct Cell {
     std::uint8_t unused = 0;  // so that a cell is 8 bytes with no padding to compare
 
     bool blink() const { return (attributes & Blink) != 0; }
-    bool operator==(const Cell&) const = default;
+    // As one word: screens compare their cells by the thousand at every key.
+    bool operator==(const Cell& other) const {
+        return std::bit_cast<std::uint64_t>(*this) == std::bit_cast<std::uint64_t>(other);
+    }
 };
+static_assert(sizeof(Cell) == sizeof(std::uint64_t));
 
 /// Moves the items from `first` to `last` up `shift` places (down, where it
 /// is negative), those pushed out coming in at the other end. A key moves
@@ -77,7 +82,10 @@ public:
     }
     /// A key of row `row`: rows with the same cells have the same key, and
     /// rows with different cells almost surely different ones. Never 0.
-    std::uint64_t rowKey(int row) const;
+    std::uint64_t rowKey(int row) const {
+        std::uint64_t key = keys[row - 1];
+        return key != 0 ? key : hashRow(row);
+    }
 
     /// Adds a row at the bottom, of `filler` cells.
     void addRow(const Cell& filler);
@@ -103,6 +111,8 @@ public:
     unsigned bells = 0;
 
 private:
+    std::uint64_t hashRow(int row) const;
+
     int rowCount;
     int columnCount;
     std::vector<Cell> content;
