@@ -15,7 +15,9 @@ std::uint64_t differingPlain(const Appearance* wanted, const Appearance* shown, 
 }
 
 // Rows are compared whole at every key, so four cells at a time where the
-// processor can.
+// processor can; made apart for a shown row and for one appearance
+// everywhere, so that the loop does not ask which.
+template <bool AgainstShown>
 [[gnu::hot]] __attribute__((target("avx2"))) std::uint64_t differingAvx2(const Appearance* wanted,
                                                                          const Appearance* shown, Appearance everywhere,
                                                                          int count) {
@@ -24,7 +26,7 @@ std::uint64_t differingPlain(const Appearance* wanted, const Appearance* shown, 
     int at = 0;
     for (; at + 4 <= count; at += 4) {
         __m256i want = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wanted + at));
-        __m256i have = shown ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shown + at)) : same;
+        __m256i have = AgainstShown ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shown + at)) : same;
         auto equal = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(want, have))));
         differ |= std::uint64_t{~equal & 15u} << at;
     }
@@ -54,7 +56,8 @@ template <std::uint64_t (*differing)(const Appearance*, const Appearance*, Appea
 [[gnu::hot]] __attribute__((target("avx2,popcnt"))) int differencesAvx2(const Appearance* wanted,
                                                                         const Appearance* shown, Appearance everywhere,
                                                                         int columns) {
-    return costOfDifferences<differingAvx2>(wanted, shown, everywhere, columns);
+    if (shown) return costOfDifferences<differingAvx2<true>>(wanted, shown, everywhere, columns);
+    return costOfDifferences<differingAvx2<false>>(wanted, nullptr, everywhere, columns);
 }
 
 int differencesPlain(const Appearance* wanted, const Appearance* shown, Appearance everywhere, int columns) {

@@ -85,6 +85,10 @@ struct EdgeCosts {
     ScrolledRegion region{top, bottom, shift, ScrollCost};
     edges.rows = {top, top - shift, bottom, bottom - shift};
     for (int row = 1; row <= target.rows(); ++row) {
+        // Most rows only moved, or stay as they are: they cost nothing.
+        bool inRegion = row >= top && row <= bottom;
+        int from = inRegion ? row + shift : row;
+        if ((!inRegion || (from >= top && from <= bottom)) && guess.same(from, row)) continue;
         int cost = rowAfterScroll(context, guess, target, row, top, bottom, shift);
         region.cost += cost;
         if (cost != 0) edges.take(row, cost);
@@ -155,17 +159,6 @@ bool nothingDiffers(const CostGuess& guess, int rows) {
         if (!guess.same(row, row)) return false;
     }
     return true;
-}
-
-[[gnu::hot]] bool Plan::inPlace(const CostGuess& guess, int row, int rows) const {
-    switch (kind) {
-    case AsItStands: return guess.same(row, row);
-    case Clear: return false;
-    case Scroll: break;
-    }
-    int from = row >= top && row <= bottom ? row + shift : row;
-    bool stays = from == row || (from >= top && from <= bottom);
-    return from >= 1 && from <= rows && stays && guess.same(from, row);
 }
 
 // A row's cost in both plans is guessed in turn: its appearances are then

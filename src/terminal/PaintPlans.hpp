@@ -19,7 +19,13 @@ struct Plan {
 
     /// Whether row `row` of a screen of `rows` rows will show what it must
     /// without being painted: left where it is, or moved there by the scroll.
-    bool inPlace(const CostGuess& guess, int row, int rows) const;
+    /// Asked of every row at every frame: inline.
+    bool inPlace(const CostGuess& guess, int row, int rows) const {
+        if (kind != Scroll) return kind == AsItStands && guess.same(row, row);
+        int from = row >= top && row <= bottom ? row + shift : row;
+        bool stays = from == row || (from >= top && from <= bottom);
+        return from >= 1 && from <= rows && stays && guess.same(from, row);
+    }
 };
 
 /// The scroll that keeps the most rows where they must go, between the rows

@@ -3,7 +3,6 @@
 #include "terminal/Terminfo.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -227,9 +226,18 @@ bool splitFixed(std::string_view pattern, int& increment, int& parameters, std::
                                               int second) const {
     const FixedPieces& fixed = piecesOf(pattern);
     if (fixed.fixed) {
+        // A loop of its own: the library's conversion, inlined, is a good part
+        // of the code that a key runs.
         auto number = [&out](int value) __attribute__((always_inline)) {
             char digits[12];
-            out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+            char* begin = digits + sizeof digits;
+            unsigned rest = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+            do {
+                *--begin = static_cast<char>('0' + rest % 10);
+                rest /= 10;
+            } while (rest != 0);
+            if (value < 0) *--begin = '-';
+            out.append(begin, static_cast<std::size_t>(digits + sizeof digits - begin));
         };
         out += fixed.pieces[0];
         if (fixed.parameters >= 1) {

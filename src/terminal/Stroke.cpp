@@ -227,21 +227,40 @@ std::size_t Stroke::fewestBytesRight(const TerminalDescription& t, const Sequenc
     const Pen& pen = state.pen;
     if (pen.row != row || pen.column == 0 || !pen.lookKnown) return false;
     bool fromHere = !pen.waitingToWrap && column > pen.column;
-    std::string gap = fromHere ? std::string{} : terminal().carriageReturn;
-    if (!fromHere && gap.empty()) return false;
+    if (!fromHere && terminal().carriageReturn.empty()) return false;
+    // The gap goes straight after what is written, and is taken back where
+    // a move is as short.
+    std::size_t before = out.size();
+    auto giveUp = [&] {
+        out.resize(before);
+        return false;
+    };
+    if (!fromHere) out += terminal().carriageReturn;
+    const Appearance* shown = state.row(row);
+    // Most cells of a gap are blanks or ASCII in the pen's look: their
+    // appearance says so without taking it apart.
+    constexpr Appearance LookBits = 0xffffffff;
+    Appearance penGlyph = pen.lineDrawing == Toggle::Off ? appearanceOf(0, pen.look, false) : UnknownAppearance;
+    Appearance penBlank = appearanceOf(U' ', pen.look, true);
     for (int x = fromHere ? pen.column : 1; x < column; ++x) {
-        Appearance cell = state.at(row, x);
-        if (cell == UnknownAppearance || wideEndIn(cell) || clusterIn(cell)) return false;
+        Appearance cell = shown[x - 1];
+        auto character = static_cast<char32_t>(cell >> 32);
+        bool asciiInPen = (cell & LookBits) == penGlyph && character > U' ' && character < 0x7F;
+        if (asciiInPen || cell == penBlank) {
+            out.push_back(asciiInPen ? static_cast<char>(character) : ' ');
+            if (out.size() - before >= moveLength) return giveUp();
+            continue;
+        }
+        if (cell == UnknownAppearance || wideEndIn(cell) || clusterIn(cell)) return giveUp();
         Glyph g = context.glyphs[characterIn(cell)];
         CellLook look = lookIn(cell);
         bool lookFits =
             g.blank() ? look.background == pen.look.background && look.reverse == pen.look.reverse : look == pen.look;
         bool setFits = g.blank() || (g.lineDrawing ? pen.lineDrawing == Toggle::On : pen.lineDrawing == Toggle::Off);
-        if (!lookFits || !setFits) return false;
-        gap += g.text();
-        if (gap.size() >= moveLength) return false;
+        if (!lookFits || !setFits) return giveUp();
+        out.append(g.bytes.data(), g.length);
+        if (out.size() - before >= moveLength) return giveUp();
     }
-    out += gap;
     state.pen.column = column;
     state.pen.waitingToWrap = false;
     return true;
