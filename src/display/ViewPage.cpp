@@ -18,8 +18,7 @@ class RowSink final : public LineSink {
 public:
     RowSink(CellGrid& grid, int row, std::int64_t left, const std::vector<ByteRange>& matched)
         : grid(grid), cells(grid.row(row)), width(grid.columns()), left(left), matched(matched) {
-        std::fill(cells, cells + width, Cell{});
-        for (int column = 0; column < width; ++column) cells[column].foreground = LightGrey;
+        std::fill(cells, cells + width, Cell{U' ', LightGrey, Black, 0});
     }
 
     [[gnu::hot]] void character(std::int64_t column, char32_t character, int columns, std::uint8_t colour, bool blink,
@@ -57,19 +56,27 @@ public:
     [[gnu::hot]] std::size_t plainRun(std::int64_t column, std::string_view text, std::uint8_t colour, bool blink,
                                       std::uint64_t byte) override {
         Cell cell{U' ', colour, 0, static_cast<std::uint8_t>(blink ? Blink : 0)};
-        std::int64_t first = column - left;
-        for (std::size_t i = 0; i < text.size(); ++i, ++first) {
-            if (first > width) {
-                more = true;
-                lastCell = 0;
-                return i + 1;
-            }
-            if (first < 1) continue;
+        std::int64_t first = column - left;  // the row's column of text[0], from 1
+        // The part of the run on the row, from text[skip] to text[end - 1];
+        // a character past the right edge takes the run's end.
+        std::size_t skip = first < 1 ? static_cast<std::size_t>(std::min<std::int64_t>(1 - first, text.size())) : 0;
+        std::size_t end = text.size();
+        bool cut = first + static_cast<std::int64_t>(text.size()) - 1 > width;
+        if (cut) end = static_cast<std::size_t>(std::max<std::int64_t>(width - first + 1, 0));
+        for (std::size_t i = skip; i < end; ++i) {
             cell.character = static_cast<char32_t>(text[i]);
-            cells[first - 1] = cell;
-            if (!matched.empty() && isMatched(byte + i)) cells[first - 1].attributes |= Reverse;
+            cells[first + static_cast<std::int64_t>(i) - 1] = cell;
         }
-        lastCell = first - 1 >= 1 ? static_cast<int>(first - 1) : 0;
+        for (std::size_t i = skip; !matched.empty() && i < end; ++i) {
+            if (isMatched(byte + i)) cells[first + static_cast<std::int64_t>(i) - 1].attributes |= Reverse;
+        }
+        if (cut) {
+            more = true;
+            lastCell = 0;
+            return end + 1;
+        }
+        std::int64_t last = first + static_cast<std::int64_t>(text.size()) - 1;
+        lastCell = last >= 1 ? static_cast<int>(last) : 0;
         return text.size();
     }
 

@@ -111,6 +111,15 @@ public:
     template <typename Text>
     [[gnu::hot]] int text(int column, int last, Text text, const Cell& look) {
         while (!text.empty()) {
+            // Printable ASCII, most of a status row, is one cell a byte.
+            if (auto byte = static_cast<char32_t>(text[0]); byte >= 0x20 && byte < 0x7F) {
+                if (column > last) break;
+                Cell cell = look;
+                cell.character = byte;
+                put(column++, cell);
+                text.remove_prefix(1);
+                continue;
+            }
             Shown shown = takeShown(text);
             if (shown.width == 0) continue;
             if (column + shown.width - 1 > last) break;
