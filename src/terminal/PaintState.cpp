@@ -85,8 +85,17 @@ Appearance CellAppearances::partOf(const Cell& cell, const CellGrid& grid, int c
     const auto* glyphTable = reinterpret_cast<const long long*>(glyphLooks.data());
     const auto* blankTable = reinterpret_cast<const long long*>(blanks.data());
     int at = 0;
+    // Four cells as the four before them (a blank tail, mostly) look as they do.
+    __m256i lastFour = _mm256_setzero_si256();
+    __m256i lastShown = _mm256_setzero_si256();
+    bool lastKnown = false;
     for (; at + 4 <= count; at += 4) {
         __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + at));
+        if (lastKnown && _mm256_movemask_epi8(_mm256_cmpeq_epi8(four, lastFour)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + at), lastShown);
+            continue;
+        }
+        lastKnown = false;
         __m256i colours = _mm256_srli_epi64(four, 32);  // foreground, background, attributes: a byte each
         __m256i parts = _mm256_and_si256(colours, _mm256_set1_epi64x((WideEnd | Cluster) << 16));
         if (!_mm256_testz_si256(parts, parts)) {
@@ -106,6 +115,9 @@ Appearance CellAppearances::partOf(const Cell& cell, const CellGrid& grid, int c
         __m256i glyph = _mm256_or_si256(_mm256_i64gather_epi64(glyphTable, index, 8), _mm256_slli_epi64(character, 32));
         __m256i shown = _mm256_blendv_epi8(glyph, _mm256_i64gather_epi64(blankTable, index, 8), blank);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(into + at), shown);
+        lastFour = four;
+        lastShown = shown;
+        lastKnown = true;
     }
     return at;
 }

@@ -510,6 +510,8 @@ void Stroke::eraseFrom(int row, int column) {
     const Appearance* wanted = target.appearanceRow(row);
     const Appearance* shown = state.row(row);
     std::size_t tailDiffering = 0;
+    // Mostly the tail shows as wanted already: that is found four cells at a time.
+    if (tail != 0 && firstDiffering(shown, wanted, tail, columns) > columns) tail = 0;
     for (int column = std::max(tail, 1); tail != 0 && column <= columns; ++column) {
         bool differs = !showsAsWanted(shown[column - 1], wanted[column - 1]);
         tailDiffering += differs && !(cells[column - 1].attributes & WideEnd);

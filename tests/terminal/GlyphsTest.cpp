@@ -74,6 +74,10 @@ TEST(CellAppearances, ARowLooksAsItsCellsOneByOne) {
     }
     // A cell of all zero bytes first in the tail, after the groups of four.
     grid.at(201, 1) = Cell{PcNul, 0, 0, 0};
+    // Groups of four like the four before them, then one that differs from
+    // them in a single byte: its last cell's background.
+    for (int column = 97; column <= 116; ++column) grid.at(column, 1) = Cell{U' ', 7, 1, 0};
+    grid.at(116, 1).background = 2;
     std::array<char, 128> noLineDrawing{};
     const GlyphTable tables[] = {GlyphTable::unicode(), GlyphTable::narrow(noLineDrawing)};
     for (const GlyphTable& glyphs : tables) {
