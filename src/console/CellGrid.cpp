@@ -14,8 +14,6 @@ std::uint64_t hashOf(const std::u32string& characters) {
     return hash;
 }
 
-std::uint64_t wordOf(const Cell& cell) { return std::bit_cast<std::uint64_t>(cell); }
-
 }  // namespace
 
 CellGrid::CellGrid(int rows, int columns)
@@ -66,7 +64,7 @@ void CellGrid::addRow(const Cell& filler) {
 }
 
 void CellGrid::fill(const Cell& filler) {
-    std::fill(content.begin(), content.end(), filler);
+    fillCells(content.data(), content.data() + content.size(), filler);
     std::fill(keys.begin(), keys.end(), 0);
 }
 
@@ -78,7 +76,7 @@ void CellGrid::fill(const Cell& filler) {
 
 void CellGrid::scrollUp(int top, int bottom, const Cell& filler) {
     moveRows(top, bottom, 1);
-    std::fill_n(row(bottom), columnCount, filler);
+    fillCells(row(bottom), row(bottom) + columnCount, filler);
 }
 
 char32_t CellGrid::addCluster(std::u32string characters) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,16 @@ struct Cell {
     }
 };
 static_assert(sizeof(Cell) == sizeof(std::uint64_t));
+
+/// A cell as one word, and one word into a cell: a cell assigned member by
+/// member takes five stores, and rows are written whole at every key.
+inline std::uint64_t wordOf(const Cell& cell) { return std::bit_cast<std::uint64_t>(cell); }
+inline void putWord(Cell* at, std::uint64_t word) { std::memcpy(static_cast<void*>(at), &word, sizeof word); }
+/// `value` into every cell from `first` to `last`.
+inline void fillCells(Cell* first, Cell* last, const Cell& value) {
+    std::uint64_t word = wordOf(value);
+    for (; first != last; ++first) putWord(first, word);
+}
 
 /// Moves the items from `first` to `last` up `shift` places (down, where it
 /// is negative), those pushed out coming in at the other end. A key moves

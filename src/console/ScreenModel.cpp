@@ -62,7 +62,7 @@ void ScreenModel::clearAll() {
 
 [[gnu::hot]] void ScreenModel::clearRestOfRow() {
     Cell* row = grid.row(grid.cursorRow);
-    std::fill(row + grid.cursorColumn - 1, row + Columns, blank());
+    fillCells(row + grid.cursorColumn - 1, row + Columns, blank());
 }
 
 [[gnu::hot]] void ScreenModel::putByte(std::uint8_t byte) {
@@ -91,13 +91,13 @@ void ScreenModel::clearAll() {
     const auto* next = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const auto* end = next + bytes.size();
     while (next != end) {
-        Cell written = blank();
+        // A cell's word is its look's and its character's, apart.
+        std::uint64_t look = wordOf(Cell{0, foreground, background, attributes});
         Cell* cell = &grid.at(grid.cursorColumn, grid.cursorRow);
         const auto* rowEnd = next + std::min<std::ptrdiff_t>(end - next, Columns - grid.cursorColumn);
         const auto* start = next;
         for (; next != rowEnd && !actsOnCursor(*next); ++next, ++cell) {
-            written.character = characters[*next];
-            *cell = written;
+            putWord(cell, look | wordOf(Cell{characters[*next], 0, 0, 0}));
         }
         grid.cursorColumn += static_cast<int>(next - start);
         if (next != end) putByte(*next++);

@@ -18,7 +18,7 @@ class RowSink final : public LineSink {
 public:
     RowSink(CellGrid& grid, int row, std::int64_t left, const std::vector<ByteRange>& matched)
         : grid(grid), cells(grid.row(row)), width(grid.columns()), left(left), matched(matched) {
-        std::fill(cells, cells + width, Cell{U' ', LightGrey, Black, 0});
+        fillCells(cells, cells + width, Cell{U' ', LightGrey, Black, 0});
     }
 
     [[gnu::hot]] void character(std::int64_t column, char32_t character, int columns, std::uint8_t colour, bool blink,
