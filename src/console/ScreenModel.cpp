@@ -91,7 +91,7 @@ void ScreenModel::clearAll() {
     const auto* next = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const auto* end = next + bytes.size();
     while (next != end) {
-        // A cell's word is its look's and its character's, apart.
+        // A cell's word is its look's or'ed with its character's: their bytes do not overlap.
         std::uint64_t look = wordOf(Cell{0, foreground, background, attributes});
         Cell* cell = &grid.at(grid.cursorColumn, grid.cursorRow);
         const auto* rowEnd = next + std::min<std::ptrdiff_t>(end - next, Columns - grid.cursorColumn);

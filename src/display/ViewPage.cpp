@@ -55,7 +55,7 @@ public:
     // Most of most lines: the cells of one colour written straight in.
     [[gnu::hot]] std::size_t plainRun(std::int64_t column, std::string_view text, std::uint8_t colour, bool blink,
                                       std::uint64_t byte) override {
-        // A cell's word is its look's and its character's, apart.
+        // A cell's word is its look's or'ed with its character's: their bytes do not overlap.
         std::uint64_t look = wordOf(Cell{0, colour, 0, static_cast<std::uint8_t>(blink ? Blink : 0)});
         std::int64_t first = column - left;  // the row's column of text[0], from 1
         // The part of the run on the row, from text[skip] to text[end - 1];
