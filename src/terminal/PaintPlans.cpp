@@ -86,9 +86,7 @@ struct EdgeCosts {
     edges.rows = {top, top - shift, bottom, bottom - shift};
     for (int row = 1; row <= target.rows(); ++row) {
         // Most rows only moved, or stay as they are: they cost nothing.
-        bool inRegion = row >= top && row <= bottom;
-        int from = inRegion ? row + shift : row;
-        if ((!inRegion || (from >= top && from <= bottom)) && guess.same(from, row)) continue;
+        if (inPlaceAfterScroll(guess, row, target.rows(), top, bottom, shift)) continue;
         int cost = rowAfterScroll(context, guess, target, row, top, bottom, shift);
         region.cost += cost;
         if (cost != 0) edges.take(row, cost);

@@ -7,6 +7,16 @@
 #include <optional>
 #include <vector>
 
+/// Whether row `row` of a screen of `rows` rows will show what it must after
+/// a scroll of `shift` in the region `top` to `bottom`, without being
+/// painted: left where it is, or moved there. Asked of every row at every
+/// frame: inline.
+inline bool inPlaceAfterScroll(const CostGuess& guess, int row, int rows, int top, int bottom, int shift) {
+    int from = row >= top && row <= bottom ? row + shift : row;
+    bool stays = from == row || (from >= top && from <= bottom);
+    return from >= 1 && from <= rows && stays && guess.same(from, row);
+}
+
 struct Plan {
     enum Kind { AsItStands, Scroll, Clear };
 
@@ -18,13 +28,10 @@ struct Plan {
     int background = 0;  // of a clear
 
     /// Whether row `row` of a screen of `rows` rows will show what it must
-    /// without being painted: left where it is, or moved there by the scroll.
-    /// Asked of every row at every frame: inline.
+    /// without being painted.
     bool inPlace(const CostGuess& guess, int row, int rows) const {
         if (kind != Scroll) return kind == AsItStands && guess.same(row, row);
-        int from = row >= top && row <= bottom ? row + shift : row;
-        bool stays = from == row || (from >= top && from <= bottom);
-        return from >= 1 && from <= rows && stays && guess.same(from, row);
+        return inPlaceAfterScroll(guess, row, rows, top, bottom, shift);
     }
 };
 

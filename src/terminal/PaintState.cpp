@@ -1,10 +1,10 @@
 #include "terminal/PaintState.hpp"
 
+#include "codepage/Decimal.hpp"
 #include "terminal/Terminfo.hpp"
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include <immintrin.h>
 
@@ -63,13 +63,10 @@ Appearance CellAppearances::partOf(const Cell& cell, const CellGrid& grid, int c
 // it does: its eight bytes, compared at once, tell.
 [[gnu::hot]] void CellAppearances::rowOf(const Cell* cells, int count, const CellGrid& grid, Appearance* into) const {
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    static_assert(sizeof(Cell) == sizeof(std::uint64_t));
     int column = avx2 ? rowOfAvx2(cells, count, grid, into) : 0;
-    std::uint64_t before = 0;
-    if (column > 0) std::memcpy(&before, &cells[column - 1], sizeof before);
+    std::uint64_t before = column > 0 ? wordOf(cells[column - 1]) : 0;
     for (; column < count; ++column) {
-        std::uint64_t bytes = 0;
-        std::memcpy(&bytes, &cells[column], sizeof bytes);
+        std::uint64_t bytes = wordOf(cells[column]);
         into[column] = column > 0 && bytes == before ? into[column - 1] : of(cells[column], grid);
         before = bytes;
     }
@@ -238,18 +235,11 @@ bool splitFixed(std::string_view pattern, int& increment, int& parameters, std::
                                               int second) const {
     const FixedPieces& fixed = piecesOf(pattern);
     if (fixed.fixed) {
-        // A loop of its own: the library's conversion, inlined, is a good part
-        // of the code that a key runs.
         auto number = [&out](int value) __attribute__((always_inline)) {
-            char digits[12];
-            char* begin = digits + sizeof digits;
-            unsigned rest = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-            do {
-                *--begin = static_cast<char>('0' + rest % 10);
-                rest /= 10;
-            } while (rest != 0);
-            if (value < 0) *--begin = '-';
-            out.append(begin, static_cast<std::size_t>(digits + sizeof digits - begin));
+            char digits[24];
+            char* end = digits + sizeof digits;
+            char* begin = decimalDigits(value, end);
+            out.append(begin, static_cast<std::size_t>(end - begin));
         };
         out += fixed.pieces[0];
         if (fixed.parameters >= 1) {

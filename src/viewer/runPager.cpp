@@ -1,5 +1,6 @@
 #include "viewer/runPager.hpp"
 
+#include "codepage/Decimal.hpp"
 #include "codepage/Utf8.hpp"
 #include "codepage/VisibleText.hpp"
 #include "console/BreakRequest.hpp"
@@ -33,23 +34,10 @@ constexpr std::uint64_t FirstSlice = 16 * 1024;
 // About a frame of a display: time for the terminal to show the first screen.
 constexpr int FirstScreenPause = 16;
 
-// The digits of `number` (and its sign), ending at `end`; returns where
-// they begin. Written here: the status row says a few numbers at every
-// key, and the library's conversion is a function out of line.
-[[gnu::hot]] char* decimal(std::int64_t number, char* end) {
-    std::uint64_t rest = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
-    do {
-        *--end = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    if (number < 0) *--end = '-';
-    return end;
-}
-
 [[gnu::hot]] void appendNumber(std::string& text, std::int64_t number) {
     char digits[24];
     char* end = digits + sizeof digits;
-    char* begin = decimal(number, end);
+    char* begin = decimalDigits(number, end);
     text.append(begin, static_cast<std::size_t>(end - begin));
 }
 
@@ -57,7 +45,7 @@ constexpr int FirstScreenPause = 16;
 [[gnu::hot]] void appendThousands(std::string& text, std::int64_t number) {
     char digits[24];
     char* end = digits + sizeof digits;
-    char* begin = decimal(number, end);
+    char* begin = decimalDigits(number, end);
     auto count = static_cast<std::size_t>(end - begin);
     for (std::size_t at = 0; at < count; ++at) {
         if (at > 0 && (count - at) % 3 == 0 && begin[at - 1] != '-') text += ',';
