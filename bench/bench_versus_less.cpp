@@ -6,9 +6,10 @@
 // a complete first screen, peak memory, and CPU and wake-ups while idle.
 // The programs run alternately, five times; the figures are medians, and
 // each ratio is the median of the ratios of one Velor run to the less run
-// after it. In a run, the CPU of a key is the median of its 20 presses. Start time and peak memory vary most from run to run (where the
-// loader places the libraries decides how many of their pages are mapped),
-// so they are measured over more starts, alternating too.
+// after it. In a run, the CPU of a key is the median of its 20 presses.
+// Start time and peak memory vary most from run to run (where the loader
+// places the libraries decides how many of their pages are mapped), so they
+// are measured over more starts, alternating too.
 //
 // The PC program keeps its 80x25 screen in any larger window, and pages by
 // 24 lines where less pages by the window's height less one: at 200x60 its
