@@ -439,8 +439,11 @@ bool plainCharacter(Appearance appearance, const Cell& cell) {
 }  // namespace
 
 // After a printable ASCII character, those that follow in the same look
-// need only their bytes: the pen stands after it, in that look. Returns
-// the first column not written.
+// need only their bytes: the pen stands after it, in that look. A gap of
+// blanks and ASCII already shown in that look, shorter than any move, goes
+// again as it is where the run goes on after it, as a move there would
+// (see rewriteGap): a line's words are one run, not one each. Returns the
+// first column not written.
 [[gnu::hot]] int Stroke::putPlainRun(int row, int column, int toColumn) {
     Pen& pen = state.pen;
     const Cell* cells = target.grid->row(row);
@@ -452,20 +455,36 @@ bool plainCharacter(Appearance appearance, const Cell& cell) {
     }
     constexpr Appearance LookBits = 0xffffffff;
     Appearance look = wanted[column - 2] & LookBits;
+    Appearance blank = appearanceOf(U' ', pen.look, true);
     int last = std::min(toColumn, context.terminalColumns - 1);
+    auto goesOn = [&](int x) {
+        if (x > last) return false;
+        Appearance want = wanted[x - 1];
+        bool nearWideHalf = wideEndIn(shown[x - 1]) || (x < state.columns && wideEndIn(shown[x]));
+        return !showsAsWanted(shown[x - 1], want) && (want & LookBits) == look && !nearWideHalf &&
+               plainCharacter(want, cells[x - 1]);
+    };
+    auto inGap = [&](int x) {
+        if (x > last) return false;
+        Appearance cell = shown[x - 1];
+        auto character = static_cast<char32_t>(cell >> 32);
+        bool ascii = (cell & LookBits) == look && character > U' ' && character < 0x7F;
+        return showsAsWanted(cell, wanted[x - 1]) && (ascii || cell == blank);
+    };
+    // A move from a bold, blinking or reversed pen starts with turning them off.
+    bool gaps = terminal().moveInAttributes || !(pen.look.bold || pen.look.blink || pen.look.reverse);
+    auto longestGap = static_cast<int>(context.fewestBytesRight) - 1;
     int end = column;
-    for (; end <= last; ++end) {
-        Appearance want = wanted[end - 1];
-        bool nearWideHalf = wideEndIn(shown[end - 1]) || (end < state.columns && wideEndIn(shown[end]));
-        if (showsAsWanted(shown[end - 1], want) || (want & LookBits) != look || nearWideHalf ||
-            !plainCharacter(want, cells[end - 1])) {
-            break;
-        }
+    while (goesOn(end)) {
+        ++end;
+        int after = end;
+        while (gaps && after - end < longestGap && inGap(after)) ++after;
+        if (after > end && goesOn(after)) end = after;
     }
     std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(end - column));
     for (int x = column; x < end; ++x) {
-        out[at++] = static_cast<char>(wanted[x - 1] >> 32);
+        out[at++] = blankIn(wanted[x - 1]) ? ' ' : static_cast<char>(wanted[x - 1] >> 32);
         shown[x - 1] = wanted[x - 1];
     }
     pen.column = end;

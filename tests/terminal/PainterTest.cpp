@@ -94,6 +94,13 @@ TEST(Painter, SendsOnlyWhatChanged) {
          },
          "\x1b[3G\x1b[K"},
         {"the cursor alone, to the next row", [](ScreenModel& s) { s.moveTo(1, 2); }, "\n\r"},
+        {"two cells shown between two changed: written again, shorter than a move",
+         [](ScreenModel& s) {
+             s.moveTo(1, 1);
+             s.putBytes("xB y");
+             s.moveTo(1, 2);
+         },
+         "\x1b[A\x1b[37mxB y\n\r"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
