@@ -96,27 +96,22 @@ class RowUpdate {
 public:
     RowUpdate(CellGrid& grid, int row) : grid(grid), row(row), held(std::as_const(grid).row(row)) {}
 
-    void put(int column, const Cell& cell) {
-        if (changed == nullptr) {
-            if (held[column - 1] == cell) return;
-            changed = grid.row(row);
-        }
-        changed[column - 1] = cell;
-    }
+    void put(int column, const Cell& cell) { set(column, wordOf(cell)); }
     /// Blanks in `look` from `column` to `last`.
     void blanks(int column, int last, const Cell& look) {
-        for (; column <= last; ++column) put(column, look);
+        std::uint64_t word = wordOf(look);
+        for (; column <= last; ++column) set(column, word);
     }
     /// `text` from `column` on, as far as it fits up to `last`; returns the column after it.
     template <typename Text>
     [[gnu::hot]] int text(int column, int last, Text text, const Cell& look) {
+        // A cell's word is its look's or'ed with its character's: their bytes do not overlap.
+        std::uint64_t lookWord = wordOf(Cell{0, look.foreground, look.background, look.attributes});
         while (!text.empty()) {
             // Printable ASCII, most of a status row, is one cell a byte.
             if (auto byte = static_cast<char32_t>(text[0]); byte >= 0x20 && byte < 0x7F) {
                 if (column > last) break;
-                Cell cell = look;
-                cell.character = byte;
-                put(column++, cell);
+                set(column++, lookWord | wordOf(Cell{byte, 0, 0, 0}));
                 text.remove_prefix(1);
                 continue;
             }
@@ -150,6 +145,15 @@ public:
     }
 
 private:
+    // Each cell as one word: the row is gone over at every key.
+    [[gnu::always_inline]] void set(int column, std::uint64_t word) {
+        if (changed == nullptr) {
+            if (wordOf(held[column - 1]) == word) return;
+            changed = grid.row(row);
+        }
+        putWord(&changed[column - 1], word);
+    }
+
     CellGrid& grid;
     int row;
     const Cell* held;
