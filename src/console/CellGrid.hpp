@@ -47,6 +47,16 @@ static_assert(sizeof(Cell) == sizeof(std::uint64_t));
 /// member takes five stores, and rows are written whole at every key.
 inline std::uint64_t wordOf(const Cell& cell) { return std::bit_cast<std::uint64_t>(cell); }
 inline void putWord(Cell* at, std::uint64_t word) { std::memcpy(static_cast<void*>(at), &word, sizeof word); }
+/// The word of a cell in `look` with no character, and of that cell holding
+/// `character`: the look's bytes and the character's do not overlap,
+/// whatever the byte order, so an or puts them together. Rows of one look
+/// are written a character at a time at every key.
+inline std::uint64_t lookWord(const Cell& look) {
+    return wordOf(Cell{0, look.foreground, look.background, look.attributes});
+}
+inline std::uint64_t withCharacter(std::uint64_t lookWord, char32_t character) {
+    return lookWord | wordOf(Cell{character, 0, 0, 0});
+}
 /// `value` into every cell from `first` to `last`.
 inline void fillCells(Cell* first, Cell* last, const Cell& value) {
     std::uint64_t word = wordOf(value);

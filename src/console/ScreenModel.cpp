@@ -91,13 +91,12 @@ void ScreenModel::clearAll() {
     const auto* next = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const auto* end = next + bytes.size();
     while (next != end) {
-        // A cell's word is its look's or'ed with its character's: their bytes do not overlap.
-        std::uint64_t look = wordOf(Cell{0, foreground, background, attributes});
+        std::uint64_t look = lookWord(Cell{0, foreground, background, attributes});
         Cell* cell = &grid.at(grid.cursorColumn, grid.cursorRow);
         const auto* rowEnd = next + std::min<std::ptrdiff_t>(end - next, Columns - grid.cursorColumn);
         const auto* start = next;
         for (; next != rowEnd && !actsOnCursor(*next); ++next, ++cell) {
-            putWord(cell, look | wordOf(Cell{characters[*next], 0, 0, 0}));
+            putWord(cell, withCharacter(look, characters[*next]));
         }
         grid.cursorColumn += static_cast<int>(next - start);
         if (next != end) putByte(*next++);

@@ -55,8 +55,7 @@ public:
     // Most of most lines: the cells of one colour written straight in.
     [[gnu::hot]] std::size_t plainRun(std::int64_t column, std::string_view text, std::uint8_t colour, bool blink,
                                       std::uint64_t byte) override {
-        // A cell's word is its look's or'ed with its character's: their bytes do not overlap.
-        std::uint64_t look = wordOf(Cell{0, colour, 0, static_cast<std::uint8_t>(blink ? Blink : 0)});
+        std::uint64_t look = lookWord(Cell{0, colour, 0, static_cast<std::uint8_t>(blink ? Blink : 0)});
         std::int64_t first = column - left;  // the row's column of text[0], from 1
         // The part of the run on the row, from text[skip] to text[end - 1];
         // a character past the right edge takes the run's end.
@@ -66,7 +65,7 @@ public:
         if (cut) end = static_cast<std::size_t>(std::max<std::int64_t>(width - first + 1, 0));
         for (std::size_t i = skip; i < end; ++i) {
             Cell* at = &cells[first + static_cast<std::int64_t>(i) - 1];
-            putWord(at, look | wordOf(Cell{static_cast<char32_t>(text[i]), 0, 0, 0}));
+            putWord(at, withCharacter(look, static_cast<char32_t>(text[i])));
         }
         for (std::size_t i = skip; !matched.empty() && i < end; ++i) {
             if (isMatched(byte + i)) cells[first + static_cast<std::int64_t>(i) - 1].attributes |= Reverse;

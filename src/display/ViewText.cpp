@@ -105,13 +105,12 @@ public:
     /// `text` from `column` on, as far as it fits up to `last`; returns the column after it.
     template <typename Text>
     [[gnu::hot]] int text(int column, int last, Text text, const Cell& look) {
-        // A cell's word is its look's or'ed with its character's: their bytes do not overlap.
-        std::uint64_t lookWord = wordOf(Cell{0, look.foreground, look.background, look.attributes});
+        std::uint64_t lookOnly = lookWord(look);
         while (!text.empty()) {
             // Printable ASCII, most of a status row, is one cell a byte.
             if (auto byte = static_cast<char32_t>(text[0]); byte >= 0x20 && byte < 0x7F) {
                 if (column > last) break;
-                set(column++, lookWord | wordOf(Cell{byte, 0, 0, 0}));
+                set(column++, withCharacter(lookOnly, byte));
                 text.remove_prefix(1);
                 continue;
             }

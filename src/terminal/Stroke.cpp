@@ -25,6 +25,16 @@ std::string repeated(const std::string& step, int times) {
 // Whether a cell shown so needs no painting to look as wanted.
 bool showsAsWanted(Appearance shown, Appearance wanted) { return shown != UnknownAppearance && shown == wanted; }
 
+// The byte that writes `cell` again from a pen that draws glyphs as
+// `penGlyph` (an appearance less its character) and blanks as `penBlank`,
+// where it is ASCII or a blank in that look; 0 where it is anything else.
+char byteInPen(Appearance cell, Appearance penGlyph, Appearance penBlank) {
+    constexpr Appearance LookBits = 0xffffffff;
+    auto character = static_cast<char32_t>(cell >> 32);
+    if ((cell & LookBits) == penGlyph && character > U' ' && character < 0x7F) return static_cast<char>(character);
+    return cell == penBlank ? ' ' : 0;
+}
+
 }  // namespace
 
 [[gnu::hot]] bool Stroke::blankInTarget(int row, int column) const {
@@ -205,10 +215,7 @@ std::size_t Stroke::fewestBytesRight(const TerminalDescription& t, const Sequenc
 [[gnu::hot]] void Stroke::moveTo(int row, int column) {
     Pen& pen = state.pen;
     if (pen.row == row && pen.column == column) return;
-    // Some terminals draw a move's path in bold or reverse unless told otherwise.
-    if (!terminal().moveInAttributes && pen.lookKnown && (pen.look.bold || pen.look.blink || pen.look.reverse)) {
-        attributesOff();
-    }
+    if (moveTurnsAttributesOff()) attributesOff();
     // A few cells shorter than any move are written again without weighing the moves.
     if (row == pen.row && column > pen.column && rewriteGap(row, column, context.fewestBytesRight)) return;
     Route route = shortestMove(row, column);
@@ -218,6 +225,12 @@ std::size_t Stroke::fewestBytesRight(const TerminalDescription& t, const Sequenc
     pen.row = row;
     pen.column = column;
     pen.waitingToWrap = false;
+}
+
+// Some terminals draw a move's path in bold or reverse unless told otherwise.
+[[gnu::hot]] bool Stroke::moveTurnsAttributesOff() const {
+    const Pen& pen = state.pen;
+    return !terminal().moveInAttributes && pen.lookKnown && (pen.look.bold || pen.look.blink || pen.look.reverse);
 }
 
 // On the same row, writing the few cells between the cursor (or the start
@@ -239,15 +252,12 @@ std::size_t Stroke::fewestBytesRight(const TerminalDescription& t, const Sequenc
     const Appearance* shown = state.row(row);
     // Most cells of a gap are blanks or ASCII in the pen's look: their
     // appearance says so without taking it apart.
-    constexpr Appearance LookBits = 0xffffffff;
     Appearance penGlyph = pen.lineDrawing == Toggle::Off ? appearanceOf(0, pen.look, false) : UnknownAppearance;
     Appearance penBlank = appearanceOf(U' ', pen.look, true);
     for (int x = fromHere ? pen.column : 1; x < column; ++x) {
         Appearance cell = shown[x - 1];
-        auto character = static_cast<char32_t>(cell >> 32);
-        bool asciiInPen = (cell & LookBits) == penGlyph && character > U' ' && character < 0x7F;
-        if (asciiInPen || cell == penBlank) {
-            out.push_back(asciiInPen ? static_cast<char>(character) : ' ');
+        if (char byte = byteInPen(cell, penGlyph, penBlank)) {
+            out.push_back(byte);
             if (out.size() - before >= moveLength) return giveUp();
             continue;
         }
@@ -465,14 +475,9 @@ bool plainCharacter(Appearance appearance, const Cell& cell) {
                plainCharacter(want, cells[x - 1]);
     };
     auto inGap = [&](int x) {
-        if (x > last) return false;
-        Appearance cell = shown[x - 1];
-        auto character = static_cast<char32_t>(cell >> 32);
-        bool ascii = (cell & LookBits) == look && character > U' ' && character < 0x7F;
-        return showsAsWanted(cell, wanted[x - 1]) && (ascii || cell == blank);
+        return x <= last && showsAsWanted(shown[x - 1], wanted[x - 1]) && byteInPen(shown[x - 1], look, blank) != 0;
     };
-    // A move from a bold, blinking or reversed pen starts with turning them off.
-    bool gaps = terminal().moveInAttributes || !(pen.look.bold || pen.look.blink || pen.look.reverse);
+    bool gaps = !moveTurnsAttributesOff();
     auto longestGap = static_cast<int>(context.fewestBytesRight) - 1;
     int end = column;
     while (goesOn(end)) {
@@ -484,7 +489,7 @@ bool plainCharacter(Appearance appearance, const Cell& cell) {
     std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(end - column));
     for (int x = column; x < end; ++x) {
-        out[at++] = blankIn(wanted[x - 1]) ? ' ' : static_cast<char>(wanted[x - 1] >> 32);
+        out[at++] = byteInPen(wanted[x - 1], look, blank);
         shown[x - 1] = wanted[x - 1];
     }
     pen.column = end;

@@ -39,6 +39,7 @@ private:
     bool blankInTarget(int row, int column) const;
     bool erasable(const CellLook& look) const;
     Appearance erasedCell() const;
+    bool moveTurnsAttributesOff() const;
     void readyToErase();
 
     // Moves.
