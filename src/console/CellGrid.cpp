@@ -21,7 +21,7 @@ CellGrid::CellGrid(int rows, int columns)
       columnCount(columns),
       content(static_cast<std::size_t>(rows) * columns),
       rowStarts(static_cast<std::size_t>(rows)),
-      keys(static_cast<std::size_t>(rows), 0) {
+      states(static_cast<std::size_t>(rows)) {
     for (int row = 0; row < rows; ++row) rowStarts[row] = static_cast<std::size_t>(row) * columns;
 }
 
@@ -29,7 +29,6 @@ CellGrid::CellGrid(int rows, int columns)
 // hashes take every fourth cell each, so that their multiplications overlap
 // instead of waiting one for another.
 [[gnu::hot]] std::uint64_t CellGrid::hashRow(int row) const {
-    std::uint64_t& key = keys[row - 1];
     const Cell* cells = this->row(row);
     std::uint64_t a = HashStart, b = HashStart + 1, c = HashStart + 2, d = HashStart + 3;
     std::uint8_t attributes = 0;
@@ -49,29 +48,50 @@ CellGrid::CellGrid(int rows, int columns)
     std::uint64_t hash = mix(mix(mix(mix(HashStart, a), b), c), d);
     if (attributes & Cluster) {
         for (column = 0; column < columnCount; ++column) {
-            if (cells[column].attributes & Cluster) hash = mix(hash, hashOf(cluster(cells[column].character)));
+            if (cells[column].attributes & Cluster) hash = mix(hash, clusterHash(cells[column]));
         }
     }
-    key = hash == 0 ? 1 : hash;
-    return key;
+    RowState& state = states[row - 1];
+    state = {hash == 0 ? 1 : hash, NoneChanged, 0};
+    return state.key;
+}
+
+// The last key and the changed columns as they are now: a row changed in a
+// few columns is keyed without reading the rest.
+[[gnu::hot]] std::uint64_t CellGrid::keyAfterChanges(int row) const {
+    RowState& state = states[row - 1];
+    const Cell* cells = this->row(row);
+    std::uint64_t hash = mix(mix(mix(state.key, static_cast<std::uint64_t>(state.firstChanged)),
+                                 static_cast<std::uint64_t>(state.lastChanged)),
+                             HashStart);
+    for (int column = state.firstChanged; column <= state.lastChanged; ++column) {
+        hash = mix(hash, wordOf(cells[column - 1]));
+        hash = mix(hash, clusterHash(cells[column - 1]));
+    }
+    state = {hash == 0 ? 1 : hash, NoneChanged, 0};
+    return state.key;
+}
+
+std::uint64_t CellGrid::clusterHash(const Cell& cell) const {
+    return cell.attributes & Cluster ? hashOf(cluster(cell.character)) : 0;
 }
 
 void CellGrid::addRow(const Cell& filler) {
     rowStarts.push_back(content.size());
     content.resize(content.size() + columnCount, filler);
-    keys.push_back(0);
+    states.emplace_back();
     ++rowCount;
 }
 
 void CellGrid::fill(const Cell& filler) {
     fillCells(content.data(), content.data() + content.size(), filler);
-    std::fill(keys.begin(), keys.end(), 0);
+    std::fill(states.begin(), states.end(), RowState{});
 }
 
 [[gnu::hot]] void CellGrid::moveRows(int top, int bottom, int shift) {
     rotateRows(rowStarts.data() + (top - 1), rowStarts.data() + bottom, shift);
     // A row's key goes with it.
-    rotateRows(keys.data() + (top - 1), keys.data() + bottom, shift);
+    rotateRows(states.data() + (top - 1), states.data() + bottom, shift);
 }
 
 void CellGrid::scrollUp(int top, int bottom, const Cell& filler) {
@@ -87,5 +107,5 @@ char32_t CellGrid::addCluster(std::u32string characters) {
 // A cluster's number may now name other characters: no key stands.
 void CellGrid::forgetClusters() {
     clusters.clear();
-    std::fill(keys.begin(), keys.end(), 0);
+    std::fill(states.begin(), states.end(), RowState{});
 }

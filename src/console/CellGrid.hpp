@@ -84,8 +84,12 @@ inline void rotateRows(T* first, T* last, int shift) {
 
 /// Rows live apart in one store, so that moving rows moves only where each
 /// begins; and each row keeps a key of its cells, made when it is first
-/// asked for and forgotten when the row may have changed: a painter that
-/// compares screens by rows hashes only the rows drawn since it last looked.
+/// asked for, so that a painter that compares screens by rows hashes only
+/// the rows drawn since it last looked. A row changed a cell at a time
+/// (the status row, a few digits at every key) also keeps which columns
+/// changed since its key was made: its next key is made from the last and
+/// those columns alone, and a painter that shows the row as it was then
+/// need look at no other column.
 class CellGrid {
 public:
     CellGrid(int rows, int columns);
@@ -97,15 +101,39 @@ public:
     const Cell& at(int column, int row) const { return this->row(row)[column - 1]; }
     /// Row `row`'s cells, from column 1.
     const Cell* row(int row) const { return &content[rowStarts[row - 1]]; }
+    /// The same, to change in any column: the row's key is forgotten.
     Cell* row(int row) {
-        keys[row - 1] = 0;
+        states[row - 1].key = 0;
         return &content[rowStarts[row - 1]];
     }
-    /// A key of row `row`: rows with the same cells have the same key, and
-    /// rows with different cells almost surely different ones. Never 0.
+    /// The cell at `column` of row `row`, to change: only that column
+    /// counts as changed since the row's key was made.
+    Cell& cellToChange(int column, int row) {
+        RowState& state = states[row - 1];
+        state.firstChanged = std::min(state.firstChanged, column);
+        state.lastChanged = std::max(state.lastChanged, column);
+        return content[rowStarts[row - 1] + (column - 1)];
+    }
+    /// A key of row `row`: rows with different cells almost surely have
+    /// different keys. Rows with the same cells have the same key, but for
+    /// a row changed a cell at a time, whose key is made from its last one:
+    /// two such may differ, which costs a painter only bytes. Never 0.
     std::uint64_t rowKey(int row) const {
-        std::uint64_t key = keys[row - 1];
-        return key != 0 ? key : hashRow(row);
+        const RowState& state = states[row - 1];
+        if (state.key == 0) return hashRow(row);
+        return state.firstChanged <= state.lastChanged ? keyAfterChanges(row) : state.key;
+    }
+    /// How row `row` changed since its key was last asked for: that key,
+    /// and the columns changed since, `first` to `last` (none where `first`
+    /// > `last`); `keyBefore` is 0 where any column may have changed.
+    struct Changes {
+        std::uint64_t keyBefore;
+        int first;
+        int last;
+    };
+    Changes changesSinceKeyed(int row) const {
+        const RowState& state = states[row - 1];
+        return {state.key, state.firstChanged, state.lastChanged};
     }
 
     /// Adds a row at the bottom, of `filler` cells.
@@ -132,12 +160,23 @@ public:
     unsigned bells = 0;
 
 private:
+    // A row's key, and the columns changed since it was made: none where
+    // `firstChanged` > `lastChanged`. Moves with the row.
+    struct RowState {
+        std::uint64_t key = 0;  // 0 where not known
+        int firstChanged = NoneChanged;
+        int lastChanged = 0;
+    };
+    static constexpr int NoneChanged = 1 << 30;
+
     std::uint64_t hashRow(int row) const;
+    std::uint64_t keyAfterChanges(int row) const;
+    std::uint64_t clusterHash(const Cell& cell) const;
 
     int rowCount;
     int columnCount;
     std::vector<Cell> content;
-    std::vector<std::size_t> rowStarts;       // where each row's cells begin in `content`
-    mutable std::vector<std::uint64_t> keys;  // each row's key; 0 where not known
+    std::vector<std::size_t> rowStarts;  // where each row's cells begin in `content`
+    mutable std::vector<RowState> states;
     std::vector<std::u32string> clusters;
 };

@@ -144,19 +144,17 @@ public:
     }
 
 private:
-    // Each cell as one word: the row is gone over at every key.
+    // Each cell as one word: the row is gone over at every key. Only the
+    // cells that change count as changed, so that the row's next key is made
+    // from them alone.
     [[gnu::always_inline]] void set(int column, std::uint64_t word) {
-        if (changed == nullptr) {
-            if (wordOf(held[column - 1]) == word) return;
-            changed = grid.row(row);
-        }
-        putWord(&changed[column - 1], word);
+        if (wordOf(held[column - 1]) == word) return;
+        putWord(&grid.cellToChange(column, row), word);
     }
 
     CellGrid& grid;
     int row;
     const Cell* held;
-    Cell* changed = nullptr;
 };
 
 const Cell statusLook{U' ', LightGrey, Blue, 0};
