@@ -67,19 +67,23 @@ int differencesPlain(const Appearance* wanted, const Appearance* shown, Appearan
 }  // namespace
 
 [[gnu::hot]] int CostGuess::differences(int row, const Appearance* shownCells, Appearance everywhere) const {
-    return differencesOf(target.appearanceRow(row), shownCells, everywhere);
+    return differencesOf(target.appearanceRow(row), shownCells, everywhere, target.columns());
 }
 
-[[gnu::hot]] int CostGuess::differencesOf(const Appearance* wanted, const Appearance* shownCells,
-                                          Appearance everywhere) const {
+[[gnu::hot]] int CostGuess::differencesOf(const Appearance* wanted, const Appearance* shownCells, Appearance everywhere,
+                                          int columns) const {
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    return avx2 ? differencesAvx2(wanted, shownCells, everywhere, target.columns())
-                : differencesPlain(wanted, shownCells, everywhere, target.columns());
+    return avx2 ? differencesAvx2(wanted, shownCells, everywhere, columns)
+                : differencesPlain(wanted, shownCells, everywhere, columns);
 }
 
+// A row left in place that changed only in some columns differs only there.
 [[gnu::hot]] int CostGuess::rowOver(int row, int shownRow) const {
     if (same(shownRow, row)) return 0;
-    return differences(row, shown.row(shownRow), 0);
+    const PaintTarget::ChangedColumns* changed = shownRow == row ? target.changedColumns(row) : nullptr;
+    if (!changed) return differences(row, shown.row(shownRow), 0);
+    int first = changed->first - 1;
+    return differencesOf(target.changedAppearances(*changed) + first, shown.row(row) + first, 0, changed->last - first);
 }
 
 [[gnu::hot]] int CostGuess::rowOverBlanks(int row, Appearance erased) const {
@@ -87,7 +91,7 @@ int differencesPlain(const Appearance* wanted, const Appearance* shown, Appearan
 }
 
 [[gnu::hot]] int CostGuess::shownRowOverBlanks(int shownRow, Appearance erased) const {
-    return differencesOf(shown.row(shownRow), nullptr, erased);
+    return differencesOf(shown.row(shownRow), nullptr, erased, target.columns());
 }
 
 [[gnu::hot]] Appearance CostGuess::erasedWith(const CellLook& blank) const {

@@ -57,6 +57,9 @@ public:
     bool same(int shownRow, int row) const {
         return shownRowKeys[shownRow] != 0 && shownRowKeys[shownRow] == target.rowKeys[row];
     }
+    /// Whether row `row` shows as it must but in some columns, which a plan
+    /// that leaves it in place paints alone.
+    bool changedInPlace(int row) const { return target.changedColumns(row) != nullptr; }
     /// Target row `row` painted over shown row `shownRow`.
     int rowOver(int row, int shownRow) const;
     /// Target row `row` painted over a row of blanks in `erased`.
@@ -72,7 +75,7 @@ private:
     /// Against the cells of a shown row, or where it is null, against
     /// `everywhere` in every column.
     int differences(int row, const Appearance* shownCells, Appearance everywhere) const;
-    int differencesOf(const Appearance* wanted, const Appearance* shownCells, Appearance everywhere) const;
+    int differencesOf(const Appearance* wanted, const Appearance* shownCells, Appearance everywhere, int columns) const;
 
     const PaintContext& context;
     const ShownScreen& shown;

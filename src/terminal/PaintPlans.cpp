@@ -12,12 +12,15 @@ struct Shift {
     int kept = 0;
 };
 
-// Rows that keep their place at top and bottom bound the region.
+// Rows that keep their place at top and bottom bound the region; so do
+// rows that changed only in some columns, such as a status row: left in
+// place, only those columns go, where a scroll would fill the row anew.
 void findRegion(const CostGuess& guess, int rows, int& top, int& bottom) {
+    auto keepsPlace = [&guess](int row) { return guess.same(row, row) || guess.changedInPlace(row); };
     bottom = rows;
-    while (bottom >= 1 && guess.same(bottom, bottom)) --bottom;
+    while (bottom >= 1 && keepsPlace(bottom)) --bottom;
     top = 1;
-    while (top <= bottom && guess.same(top, top)) ++top;
+    while (top <= bottom && keepsPlace(top)) ++top;
 }
 
 // Shifts from the smallest on: a shift of s keeps at most all rows but s,
@@ -83,7 +86,9 @@ struct EdgeCosts {
 [[gnu::hot]] ScrolledRegion regionCost(const PaintContext& context, const CostGuess& guess, const PaintTarget& target,
                                        int top, int bottom, int shift, EdgeCosts& edges) {
     ScrolledRegion region{top, bottom, shift, ScrollCost};
-    edges.rows = {top, top - shift, bottom, bottom - shift};
+    // The row that came from an edge row, where it is in the region (0: none).
+    auto inRegion = [top, bottom](int row) { return row >= top && row <= bottom ? row : 0; };
+    edges.rows = {top, inRegion(top - shift), bottom, inRegion(bottom - shift)};
     for (int row = 1; row <= target.rows(); ++row) {
         // Most rows only moved, or stay as they are: they cost nothing.
         if (inPlaceAfterScroll(guess, row, target.rows(), top, bottom, shift)) continue;
@@ -110,7 +115,7 @@ ScrolledRegion narrowed(const PaintContext& context, const CostGuess& guess, con
     int change = -(edges.of(rows[0]) + edges.of(rows[1]));
     if (change == 0) return region;
     for (int row : rows) {
-        if (row < 1 || row > target.rows()) continue;
+        if (row < region.top || row > region.bottom) continue;
         change += rowAfterScroll(context, guess, target, row, narrower.top, narrower.bottom, region.shift);
         // Costs only add: once narrowing saves nothing, the other row cannot
         // make it save, and need not be worked out.

@@ -139,29 +139,56 @@ bool ShownScreen::anythingKnown() const {
     return std::any_of(cells.begin(), cells.end(), [](Appearance a) { return a != UnknownAppearance; });
 }
 
-[[gnu::hot]] void PaintTarget::prepare(const CellGrid& screen, const CellAppearances& appearancesOfCells) {
+[[gnu::hot]] void PaintTarget::prepare(const CellGrid& screen, const CellAppearances& appearancesOfCells,
+                                       const std::vector<std::uint64_t>& shownRowKeys) {
     grid = &screen;
     cellAppearances = &appearancesOfCells;
-    rowKeys.resize(static_cast<std::size_t>(screen.rows()) + 1);
-    for (int row = 1; row <= screen.rows(); ++row) rowKeys[row] = screen.rowKey(row);
+    int rows = screen.rows();
+    rowKeys.resize(static_cast<std::size_t>(rows) + 1);
+    changedRows.clear();
+    for (int row = 1; row <= rows; ++row) {
+        CellGrid::Changes changes = screen.changesSinceKeyed(row);
+        rowKeys[row] = screen.rowKey(row);
+        bool shownAsKeyed = static_cast<std::size_t>(row) < shownRowKeys.size() && changes.keyBefore != 0 &&
+                            shownRowKeys[row] == changes.keyBefore;
+        if (shownAsKeyed && changes.first <= changes.last) changedRows.push_back({row, changes.first, changes.last, 0});
+    }
     std::size_t rowBytes = static_cast<std::size_t>(screen.columns()) * sizeof(Appearance);
     std::size_t slots = std::min(std::max<std::size_t>(KeptBytes / std::max<std::size_t>(rowBytes, 1), 4),
-                                 static_cast<std::size_t>(screen.rows()));
-    appearances.resize(slots * screen.columns());
-    slotOfRow.assign(static_cast<std::size_t>(screen.rows()), -1);
+                                 static_cast<std::size_t>(rows));
+    keptSlots = static_cast<int>(slots);
+    appearances.resize((slots + changedRows.size()) * screen.columns());
+    slotOfRow.assign(static_cast<std::size_t>(rows), -1);
     rowOfSlot.assign(slots, 0);
     nextSlot = 0;
+    for (ChangedColumns& changed : changedRows) {
+        changed.slot = keptSlots + static_cast<int>(&changed - changedRows.data());
+        slotOfRow[changed.row - 1] = PartlyWorkedOut;
+        workOutColumns(changed.row, changed.slot, changed.first, std::min(changed.last + 1, screen.columns()));
+    }
 }
 
 [[gnu::hot]] int PaintTarget::workOut(int row) const {
+    if (slotOfRow[row - 1] == PartlyWorkedOut) {
+        const ChangedColumns& changed = *changedColumns(row);
+        workOutColumns(row, changed.slot, 1, changed.first - 1);
+        workOutColumns(row, changed.slot, changed.last + 2, columns());
+        slotOfRow[row - 1] = changed.slot;
+        return changed.slot;
+    }
     int slot = nextSlot;
-    nextSlot = (nextSlot + 1) % static_cast<int>(rowOfSlot.size());
+    nextSlot = (nextSlot + 1) % keptSlots;
     if (rowOfSlot[slot] > 0) slotOfRow[rowOfSlot[slot] - 1] = -1;
     rowOfSlot[slot] = row;
     slotOfRow[row - 1] = slot;
-
-    cellAppearances->rowOf(grid->row(row), columns(), *grid, &appearances[static_cast<std::size_t>(slot) * columns()]);
+    workOutColumns(row, slot, 1, columns());
     return slot;
+}
+
+[[gnu::hot]] void PaintTarget::workOutColumns(int row, int slot, int first, int last) const {
+    if (first > last) return;
+    Appearance* into = &appearances[static_cast<std::size_t>(slot) * columns() + (first - 1)];
+    cellAppearances->rowOf(grid->row(row) + (first - 1), last - first + 1, *grid, into);
 }
 
 namespace {

@@ -129,12 +129,30 @@ private:
 /// stay; a new page asks for every row two or three times, and each is
 /// worked out again, which costs less than keeping a second picture of a
 /// big window in memory.
+///
+/// A row that the terminal showed as it was when last keyed, and that has
+/// changed since only in some columns (the status row, at every key), is
+/// worked out in those columns alone, and the rest only where a plan asks
+/// for the whole row: where it stays in place, nothing else of it need be
+/// looked at.
 class PaintTarget {
 public:
     const CellGrid* grid = nullptr;
     std::vector<std::uint64_t> rowKeys;  // from row 1; 0 unused
 
-    void prepare(const CellGrid& screen, const CellAppearances& cellAppearances);
+    /// A row that differs from what the terminal showed at the frame's
+    /// start only in columns `first` to `last`.
+    struct ChangedColumns {
+        int row;
+        int first;
+        int last;
+        int slot;  // where its appearances are kept
+    };
+
+    /// `shownRowKeys`: the key of the screen's row that each row of the
+    /// terminal shows (see Painter), 0 where not known; from row 1.
+    void prepare(const CellGrid& screen, const CellAppearances& cellAppearances,
+                 const std::vector<std::uint64_t>& shownRowKeys);
     const Cell& cell(int row, int column) const { return grid->at(column, row); }
     int rows() const { return grid->rows(); }
     int columns() const { return grid->columns(); }
@@ -146,14 +164,32 @@ public:
         return &appearances[static_cast<std::size_t>(slot) * columns()];
     }
     Appearance appearance(int row, int column) const { return appearanceRow(row)[column - 1]; }
+    /// Whether row `row` changed only in some columns, and which: few rows
+    /// do, so they are looked for in turn.
+    const ChangedColumns* changedColumns(int row) const {
+        for (const ChangedColumns& changed : changedRows) {
+            if (changed.row == row) return &changed;
+        }
+        return nullptr;
+    }
+    /// The appearances of such a row, from column 1, worked out from its
+    /// first changed column to the column after its last.
+    const Appearance* changedAppearances(const ChangedColumns& changed) const {
+        return &appearances[static_cast<std::size_t>(changed.slot) * columns()];
+    }
 
 private:
     /// The bytes of appearances kept, as rows: all rows of an 80x25 screen.
     static constexpr std::size_t KeptBytes = 16 * 1024;
+    /// Where a changed row's slot is only worked out in its changed columns.
+    static constexpr int PartlyWorkedOut = -2;
 
     int workOut(int row) const;
+    void workOutColumns(int row, int slot, int first, int last) const;
 
     const CellAppearances* cellAppearances = nullptr;
+    std::vector<ChangedColumns> changedRows;
+    int keptSlots = 0;                            // the slots taken in turn; changed rows' come after
     mutable std::vector<Appearance> appearances;  // a row to each slot
     mutable std::vector<int> slotOfRow;           // from row 1 at 0; -1 where not worked out
     mutable std::vector<int> rowOfSlot;           // 0 for an empty slot

@@ -87,7 +87,7 @@ void Painter::paintTooSmall(const CellGrid& screen, std::string& out) {
         shown.reset(screen.rows(), screen.columns());
         shownRowKeys.assign(static_cast<std::size_t>(screen.rows()) + 1, 0);
     }
-    target.prepare(screen, appearances);
+    target.prepare(screen, appearances, shownRowKeys);
     CostGuess guess(context, shown, shownRowKeys, target);
 
     std::vector<Plan> plans;

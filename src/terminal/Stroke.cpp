@@ -330,7 +330,7 @@ void Stroke::attributesOff() {
 
 // ---- Rows ----
 
-[[gnu::hot]] void Stroke::put(int row, int column) {
+[[gnu::hot]] void Stroke::put(int row, int column, const Appearance* wanted) {
     const TerminalDescription& t = terminal();
     // Where writing the last cell of the terminal would scroll it, it stays as it is.
     bool lastCell = row == context.terminalRows && column == context.terminalColumns;
@@ -360,7 +360,7 @@ void Stroke::attributesOff() {
         }
     }
     forgetHalvesAround(row, column, width);
-    for (int x = column; x < column + width; ++x) state.at(row, x) = appearanceAt(row, x);
+    for (int x = column; x < column + width; ++x) state.at(row, x) = wanted[x - 1];
     advancePen(column, width);
 }
 
@@ -418,9 +418,8 @@ int firstDiffering(const Appearance* shown, const Appearance* wanted, int from, 
 
 // A wide character's second cell goes with its first, and is looked at even
 // where it lies past the columns to paint.
-[[gnu::hot]] void Stroke::putDifferences(int row, int fromColumn, int toColumn) {
+[[gnu::hot]] void Stroke::putDifferences(int row, int fromColumn, int toColumn, const Appearance* wanted) {
     const Cell* cells = target.grid->row(row);
-    const Appearance* wanted = target.appearanceRow(row);
     const Appearance* shown = state.row(row);
     int lastLooked = std::min(toColumn + 1, target.columns());
     for (int column = fromColumn;; ++column) {
@@ -433,8 +432,8 @@ int firstDiffering(const Appearance* shown, const Appearance* wanted, int from, 
         } else if (column > toColumn) {
             return;
         }
-        put(row, column);
-        column = putPlainRun(row, column + 1, toColumn) - 1;
+        put(row, column, wanted);
+        column = putPlainRun(row, column + 1, toColumn, wanted) - 1;
     }
 }
 
@@ -454,10 +453,9 @@ bool plainCharacter(Appearance appearance, const Cell& cell) {
 // again as it is where the run goes on after it, as a move there would
 // (see rewriteGap): a line's words are one run, not one each. Returns the
 // first column not written.
-[[gnu::hot]] int Stroke::putPlainRun(int row, int column, int toColumn) {
+[[gnu::hot]] int Stroke::putPlainRun(int row, int column, int toColumn, const Appearance* wanted) {
     Pen& pen = state.pen;
     const Cell* cells = target.grid->row(row);
-    const Appearance* wanted = target.appearanceRow(row);
     Appearance* shown = state.row(row);
     if (pen.row != row || pen.column != column || pen.waitingToWrap ||
         !plainCharacter(wanted[column - 2], cells[column - 2])) {
@@ -526,8 +524,14 @@ void Stroke::eraseFrom(int row, int column) {
 // are drawn the same either way; for the tail, the bytes of each depend on
 // where the pen stands, so the erase is painted first, and the cells one by
 // one only where they could be shorter: each differing cell takes a byte at
-// least (but the terminal's last cell, which may be left alone).
+// least (but the terminal's last cell, which may be left alone). A row that
+// shows as it must but in some columns, with a glyph after them that its
+// tail cannot reach past, has only those looked at.
 [[gnu::hot]] void Stroke::paintRow(int row) {
+    const PaintTarget::ChangedColumns* changed = target.changedColumns(row);
+    if (changed && showsAsAtStart(row) && glyphAfter(row, changed->last)) {
+        return putDifferences(row, changed->first, changed->last, target.changedAppearances(*changed));
+    }
     int columns = target.columns();
     int tail = erasableTail(row);
     const Cell* cells = target.grid->row(row);
@@ -540,7 +544,7 @@ void Stroke::eraseFrom(int row, int column) {
         bool differs = !showsAsWanted(shown[column - 1], wanted[column - 1]);
         tailDiffering += differs && !(cells[column - 1].attributes & WideEnd);
     }
-    if (tailDiffering == 0) return putDifferences(row, 1, columns);
+    if (tailDiffering == 0) return putDifferences(row, 1, columns, wanted);
 
     struct Snapshot {
         std::size_t outSize;
@@ -554,7 +558,7 @@ void Stroke::eraseFrom(int row, int column) {
         std::copy(snapshot.cells.begin(), snapshot.cells.end(), rowStart);
     };
 
-    putDifferences(row, 1, tail - 1);
+    putDifferences(row, 1, tail - 1, wanted);
     Snapshot before = take();
     eraseFrom(row, tail);
     std::size_t erasing = out.size() - before.outSize;
@@ -564,12 +568,22 @@ void Stroke::eraseFrom(int row, int column) {
     Snapshot afterErasing = take();
     out.resize(before.outSize);
     restore(before);
-    putDifferences(row, tail, columns);
+    putDifferences(row, tail, columns, wanted);
     if (out.size() - before.outSize < erasing) return;
 
     out.resize(before.outSize);
     out += erased;
     restore(afterErasing);
+}
+
+[[gnu::hot]] bool Stroke::showsAsAtStart(int row) const { return row < movedTop || row > movedBottom; }
+
+[[gnu::hot]] bool Stroke::glyphAfter(int row, int column) const {
+    const Cell* cells = target.grid->row(row);
+    for (int after = column + 1; after <= target.columns(); ++after) {
+        if (!context.appearances.blank(cells[after - 1])) return true;
+    }
+    return false;
 }
 
 [[gnu::hot]] void Stroke::paintAll(const Plan& plan, const CostGuess& guess) {
@@ -592,6 +606,8 @@ void Stroke::clearScreen(const CellLook& blank) {
     readyToErase();
     out += terminal().clearScreen;
     state.fill(erasedCell());
+    movedTop = 1;
+    movedBottom = state.rows;
     state.pen.row = state.pen.column = 1;
     state.pen.waitingToWrap = false;
 }
@@ -607,4 +623,6 @@ void Stroke::clearScreen(const CellLook& blank) {
     moveToRow(shift > 0 ? bottom : top);
     out += repeated(shift > 0 ? terminal().scrollForward : terminal().scrollReverse, steps);
     state.moveRows(top, bottom, shift, erasedCell());
+    movedTop = top;
+    movedBottom = bottom;
 }

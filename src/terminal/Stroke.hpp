@@ -35,7 +35,6 @@ public:
 
 private:
     const TerminalDescription& terminal() const { return context.terminal; }
-    Appearance appearanceAt(int row, int column) const { return target.appearance(row, column); }
     bool blankInTarget(int row, int column) const;
     bool erasable(const CellLook& look) const;
     Appearance erasedCell() const;
@@ -81,16 +80,23 @@ private:
     void setLineDrawing(Toggle wanted);
 
     // Rows.
-    void put(int row, int column);
+    // `wanted`: the row's appearances, from column 1, where they are to be painted.
+    void put(int row, int column, const Appearance* wanted);
     void advancePen(int column, int width);
     void forgetHalvesAround(int row, int column, int width);
-    void putDifferences(int row, int fromColumn, int toColumn);
-    int putPlainRun(int row, int column, int toColumn);
+    void putDifferences(int row, int fromColumn, int toColumn, const Appearance* wanted);
+    int putPlainRun(int row, int column, int toColumn, const Appearance* wanted);
     void eraseFrom(int row, int column);
     int erasableTail(int row) const;
     void paintRow(int row);
+    bool showsAsAtStart(int row) const;
+    bool glyphAfter(int row, int column) const;
 
     const PaintContext& context;
     const PaintTarget& target;
     ShownScreen& state;
+    /// The rows a scroll moved, or all after a clear: they no longer show
+    /// what they showed when the frame began.
+    int movedTop = 0;
+    int movedBottom = -1;
 };

@@ -14,6 +14,7 @@
 #include <vterm.h>
 
 #include <random>
+#include <utility>
 #include <string>
 
 namespace {
@@ -73,13 +74,15 @@ public:
     RandomFrames(CellGrid& grid, unsigned seed) : grid(grid), random(seed) {}
 
     void change() {
-        switch (pick(8)) {
+        switch (pick(10)) {
         case 0: return moveRows(true);
         case 1: return moveRows(false);
         case 2: return grid.scrollUp(1 + pick(grid.rows() / 2), grid.rows(), randomCell());
         case 3: return fillAnew();
         case 4: return putWide();
         case 5: return putCluster();
+        case 6:
+        case 7: return changeCellByCell();
         default: return writeCells();
         }
     }
@@ -100,6 +103,17 @@ private:
             int row = 1 + pick(grid.rows());
             int column = 1 + pick(grid.columns());
             if (!(grid.at(column, row).attributes & (WideStart | WideEnd))) grid.at(column, row) = randomCell();
+        }
+    }
+
+    // As a status row changes: a few cells of one row, each told to the grid.
+    void changeCellByCell() {
+        int row = 1 + pick(grid.rows());
+        int column = 1 + pick(grid.columns());
+        for (int count = 1 + pick(4); count > 0 && column <= grid.columns(); --count, column += 1 + pick(3)) {
+            if (!(std::as_const(grid).at(column, row).attributes & (WideStart | WideEnd))) {
+                grid.cellToChange(column, row) = randomCell();
+            }
         }
     }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -133,6 +134,39 @@ TEST(Painter, ScrollsTheRowsThatMovedWithinARegionThatStaysSet) {
     EXPECT_EQ(xterm.paint(page(2)), "\x1b[40m\x1b[A\n\rrow 25\x1b[25;80H");
     EXPECT_EQ(xterm.paint(page(3)), "\x1b[A\n\rrow 26\x1b[25;80H");
     EXPECT_EQ(xterm.paint(page(2)), "\x1b[H\x1bMrow 2\x1b[25;80H");
+}
+
+// The Linux view's page: rows drawn whole, and a status row changed a cell
+// at a time, as its digits change.
+TEST(Painter, AStatusRowChangedCellByCellGoesOnlyWhereItChanged) {
+    Terminal xterm("xterm-256color");
+    CellGrid grid(25, 80);
+    auto write = [&grid](int row, std::string_view text) {
+        Cell* cells = grid.row(row);
+        for (std::size_t at = 0; at < text.size(); ++at) cells[at].character = static_cast<char32_t>(text[at]);
+    };
+    auto status = [&grid](std::string_view text) {
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            int column = static_cast<int>(at) + 1;
+            auto character = static_cast<char32_t>(text[at]);
+            if (std::as_const(grid).at(column, 25).character != character) {
+                grid.cellToChange(column, 25) = Cell{character, 7, 1, 0};
+            }
+        }
+    };
+    for (int row = 1; row <= 24; ++row) write(row, "row " + std::to_string(row));
+    status(" lines 1-24 of 99");
+    std::string out;
+    xterm.painter.paint(grid, 0, out);
+
+    grid.moveRows(1, 24, 1);
+    write(24, "row 25     ");
+    status(" lines 2-25 of 99");
+    out.clear();
+    xterm.painter.paint(grid, 0, out);
+    // The rows above the status row scroll; of the status row, only the
+    // columns from the first changed digit to the last go.
+    EXPECT_EQ(out, "\x1b[40m\x1b[24d\nrow 25\x1b[25;8H\x1b[44m2-25\x1b[H");
 }
 
 // How each kind of terminal shows a cell: the line-drawing set outside
