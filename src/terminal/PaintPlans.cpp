@@ -102,7 +102,12 @@ struct EdgeCosts {
 // The region one row narrower at `edge` (its top or bottom row). Only two
 // rows cost otherwise: the edge row, now left in place, and the row that
 // came from it, now coming in over blanks. Where both cost nothing as the
-// region stands, no narrowing can do better.
+// region stands, no narrowing can do better. Nor where the row that came
+// from the edge row only moved, as a line does when a new one comes in
+// above it: it would come in over blanks as the edge row shows now, and a
+// cell of the edge row that differs from a blank differs from what it shows
+// or shows other than a blank, so painting both costs about as much at
+// least as painting the edge row over blanks.
 ScrolledRegion narrowed(const PaintContext& context, const CostGuess& guess, const PaintTarget& target,
                         const ScrolledRegion& region, const EdgeCosts& edges, int edge) {
     ScrolledRegion narrower = region;
@@ -113,7 +118,8 @@ ScrolledRegion narrowed(const PaintContext& context, const CostGuess& guess, con
     }
     std::array<int, 2> rows = {edge, edge - region.shift};
     int change = -(edges.of(rows[0]) + edges.of(rows[1]));
-    if (change == 0) return region;
+    bool onlyMoved = rows[1] >= region.top && rows[1] <= region.bottom && edges.of(rows[1]) == 0;
+    if (change == 0 || onlyMoved) return region;
     for (int row : rows) {
         if (row < region.top || row > region.bottom) continue;
         change += rowAfterScroll(context, guess, target, row, narrower.top, narrower.bottom, region.shift);
