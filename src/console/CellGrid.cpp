@@ -51,15 +51,13 @@ CellGrid::CellGrid(int rows, int columns)
             if (cells[column].attributes & Cluster) hash = mix(hash, clusterHash(cells[column]));
         }
     }
-    RowState& state = states[row - 1];
-    state = {hash == 0 ? 1 : hash, NoneChanged, 0};
-    return state.key;
+    return hash == 0 ? 1 : hash;
 }
 
 // The last key and the changed columns as they are now: a row changed in a
 // few columns is keyed without reading the rest.
 [[gnu::hot]] std::uint64_t CellGrid::keyAfterChanges(int row) const {
-    RowState& state = states[row - 1];
+    const RowState& state = states[row - 1];
     const Cell* cells = this->row(row);
     std::uint64_t hash = mix(mix(mix(state.key, static_cast<std::uint64_t>(state.firstChanged)),
                                  static_cast<std::uint64_t>(state.lastChanged)),
@@ -68,8 +66,7 @@ CellGrid::CellGrid(int rows, int columns)
         hash = mix(hash, wordOf(cells[column - 1]));
         hash = mix(hash, clusterHash(cells[column - 1]));
     }
-    state = {hash == 0 ? 1 : hash, NoneChanged, 0};
-    return state.key;
+    return hash == 0 ? 1 : hash;
 }
 
 std::uint64_t CellGrid::clusterHash(const Cell& cell) const {

@@ -119,6 +119,14 @@ public:
     /// a row changed a cell at a time, whose key is made from its last one:
     /// two such may differ, which costs a painter only bytes. Never 0.
     std::uint64_t rowKey(int row) const {
+        RowState& state = states[row - 1];
+        if (state.key != 0 && state.firstChanged > state.lastChanged) return state.key;
+        state = {peekRowKey(row), NoneChanged, 0};
+        return state.key;
+    }
+    /// The key rowKey gives, without keeping it: the columns changed since
+    /// the last key stay told, for the painter.
+    std::uint64_t peekRowKey(int row) const {
         const RowState& state = states[row - 1];
         if (state.key == 0) return hashRow(row);
         return state.firstChanged <= state.lastChanged ? keyAfterChanges(row) : state.key;

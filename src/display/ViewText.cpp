@@ -164,41 +164,56 @@ const Cell plainLook{U' ', LightGrey, Black, 0};
 
 int displayWidth(std::string_view text) { return widthOf(text); }
 
-[[gnu::hot]] void drawStatusRow(CellGrid& grid, const StatusText& status) {
-    int row = grid.rows();
-    int width = grid.columns();
+namespace {
+
+// The name, a gap of three, the right side and a blank after it. The right
+// side is the position, a gap of three and the keys; what does not fit
+// goes: the keys, then the long form of the position.
+StatusLayout layOut(int width, const StatusText& status) {
+    StatusLayout layout;
     int leftWidth = widthOf(status.left);
-    // The name, a gap of three, the right side and a blank after it. The
-    // right side is the position, a gap of three and the keys; what does
-    // not fit goes: the keys, then the long form of the position.
     auto fits = [&](int rightWidth, int leftPart) {
         return 1 + leftPart + (leftPart > 0 ? 3 : 0) + rightWidth + 1 <= width;
     };
-    std::string_view position = status.position;
-    bool withKeys = true;
-    int rightWidth = widthOf(position) + 3 + widthOf(status.keys);
-    if (!fits(rightWidth, leftWidth)) {
-        withKeys = false;
-        rightWidth = widthOf(position);
+    int positionWidth = widthOf(status.position);
+    layout.rightWidth = positionWidth + 3 + widthOf(status.keys);
+    if (!fits(layout.rightWidth, leftWidth)) {
+        layout.withKeys = false;
+        layout.rightWidth = positionWidth;
     }
     // A name shortened below eight columns says too little: then the
     // position shows in short.
-    if (!fits(rightWidth, status.message ? leftWidth : std::min(leftWidth, 8))) {
-        position = status.message ? std::string_view{} : status.shortPosition;
-        rightWidth = widthOf(position);
+    if (!fits(layout.rightWidth, status.message ? leftWidth : std::min(leftWidth, 8))) {
+        layout.longPosition = false;
+        layout.rightWidth = status.message ? 0 : widthOf(status.shortPosition);
     }
-    if (!fits(rightWidth, 0)) rightWidth = 0;
-    int leftRoom = std::max(0, width - 2 - (rightWidth > 0 ? rightWidth + 3 : 0));
+    if (!fits(layout.rightWidth, 0)) layout.rightWidth = 0;
+    layout.leftRoom = std::max(0, width - 2 - (layout.rightWidth > 0 ? layout.rightWidth + 3 : 0));
+    layout.right = width - layout.rightWidth;
+    return layout;
+}
 
-    RowUpdate update(grid, row);
+std::string_view positionShown(const StatusText& status, const StatusLayout& layout) {
+    if (layout.longPosition) return status.position;
+    return status.message ? std::string_view{} : status.shortPosition;
+}
+
+void restCursor(CellGrid& grid, const StatusText& status, int after) {
+    grid.cursorRow = grid.rows();
+    grid.cursorColumn = status.message ? std::min(after, grid.columns()) : 1;
+}
+
+// Returns the column after the name or message.
+int drawLaidOut(CellGrid& grid, const StatusText& status, const StatusLayout& layout) {
+    int width = grid.columns();
+    RowUpdate update(grid, grid.rows());
     update.put(1, statusLook);
-    int after = status.message ? update.text(2, 1 + leftRoom, status.left, statusLook)
-                               : update.end(2, leftRoom, status.left, statusLook);
-    int right = width - rightWidth;
-    if (rightWidth > 0) {
-        update.blanks(after, right - 1, statusLook);
-        int column = update.text(right, width, position, statusLook);
-        if (withKeys) {
+    int after = status.message ? update.text(2, 1 + layout.leftRoom, status.left, statusLook)
+                               : update.end(2, layout.leftRoom, status.left, statusLook);
+    if (layout.rightWidth > 0) {
+        update.blanks(after, layout.right - 1, statusLook);
+        int column = update.text(layout.right, width, positionShown(status, layout), statusLook);
+        if (layout.withKeys) {
             update.blanks(column, column + 2, statusLook);
             column = update.text(column + 3, width, status.keys, statusLook);
         }
@@ -206,8 +221,44 @@ int displayWidth(std::string_view text) { return widthOf(text); }
     } else {
         update.blanks(after, width, statusLook);
     }
-    grid.cursorRow = row;
-    grid.cursorColumn = status.message ? std::min(after, width) : 1;
+    return after;
+}
+
+}  // namespace
+
+void drawStatusRow(CellGrid& grid, const StatusText& status) {
+    int after = drawLaidOut(grid, status, layOut(grid.columns(), status));
+    restCursor(grid, status, after);
+}
+
+// Where the row holds what was drawn last, and all but the position is as
+// it was, the row is laid out as it was: only the position goes again.
+[[gnu::hot]] void StatusRow::draw(CellGrid& grid, const StatusText& status) {
+    int row = grid.rows();
+    int positionWidth = widthOf(status.position);
+    int shortWidth = widthOf(status.shortPosition);
+    bool asDrawn = grid.peekRowKey(row) == drawnKey && grid.rows() == rows && grid.columns() == columns &&
+                   status.message == message && positionWidth == lastPositionWidth && shortWidth == lastShortWidth &&
+                   status.left == left && status.keys == keys;
+    if (asDrawn) {
+        if (layout.rightWidth > 0) {
+            RowUpdate update(grid, row);
+            update.text(layout.right, grid.columns(), positionShown(status, layout), statusLook);
+        }
+        restCursor(grid, status, afterLeft);
+    } else {
+        layout = layOut(grid.columns(), status);
+        afterLeft = drawLaidOut(grid, status, layout);
+        restCursor(grid, status, afterLeft);
+        rows = grid.rows();
+        columns = grid.columns();
+        message = status.message;
+        lastPositionWidth = positionWidth;
+        lastShortWidth = shortWidth;
+        left = status.left;
+        keys = status.keys;
+    }
+    drawnKey = grid.peekRowKey(row);
 }
 
 void drawPromptRow(CellGrid& grid, std::u32string_view prompt, std::u32string_view typed, std::size_t cursor) {

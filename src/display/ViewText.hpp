@@ -5,6 +5,7 @@
 
 #include "console/CellGrid.hpp"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,38 @@ struct StatusText {
 /// the name, where going back to it after the position changed costs a
 /// carriage return.
 void drawStatusRow(CellGrid& grid, const StatusText& status);
+
+/// Where the parts of a status row go: it depends on the widths of its
+/// texts alone.
+struct StatusLayout {
+    int leftRoom = 0;  // columns for the name or message, from column 2
+    int right = 0;     // where the right side begins
+    int rightWidth = 0;
+    bool withKeys = true;
+    bool longPosition = true;
+};
+
+/// The status row as last drawn on a grid, so that drawing it again where
+/// only the position's digits changed, as at most keys, puts those alone:
+/// the rest of the row is neither read nor written. Its key tells that the
+/// row still holds what was drawn.
+class StatusRow {
+public:
+    /// As drawStatusRow.
+    void draw(CellGrid& grid, const StatusText& status);
+
+private:
+    std::uint64_t drawnKey = 0;
+    int rows = 0;
+    int columns = 0;
+    bool message = false;
+    int lastPositionWidth = 0;
+    int lastShortWidth = 0;
+    std::string left;
+    std::string keys;
+    StatusLayout layout;
+    int afterLeft = 1;
+};
 
 /// Draws a prompt on the last row: `prompt` and what is typed, the cursor
 /// `cursor` characters into the typed text, its end shown when too long.

@@ -122,6 +122,7 @@ private:
     /// key to key, so that saying it again takes no memory.
     std::string positionText;
     std::string shortPositionText;
+    StatusRow statusRow;
     PagerState state;
     ViewPage page;
     /// The patterns of this run, the newest last, for Up and Down at the prompt.
@@ -188,7 +189,7 @@ KnownLines Pager::known() const {
     if (state.prompt.open) {
         drawPromptRow(grid, state.prompt.forward ? U"/" : U"?", state.prompt.text, state.prompt.cursor);
     } else {
-        drawStatusRow(grid, status());
+        statusRow.draw(grid, status());
     }
 }
 

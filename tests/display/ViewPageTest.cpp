@@ -144,33 +144,51 @@ TEST(StatusRow, SaysTheNameWhereTheViewIsAndTheKeys) {
 }
 
 // The last row is drawn at every key over what the key before left there:
-// it must come out as it would on an empty grid, whatever was there.
+// it must come out as it would on an empty grid, whatever was there; the
+// status row that remembers what it drew too, the row keyed between keys
+// as a painter keys it.
 TEST(StatusRow, DrawnOverAnyRowAsOnAnEmptyOne) {
     const std::string wide = "\xe6\x97\xa5\xe6\x9c\xac/\xe8\xaa\x9e.txt";  // three wide characters
     const StatusText statuses[] = {
         {"notes/README.md", "lines 25-48 of 219", "25-48/219", "q quit  / search  h help"},
+        {"notes/README.md", "lines 26-49 of 219", "26-49/219", "q quit  / search  h help"},
         {"notes/README.md", "lines 1,025-1,048 of 21,900 (4%)", "1025-1048/21900", "q quit  / search  h help"},
         {wide, "lines 1-9 of 9", "1-9/9", "q quit"},
         {"Pattern not found: steam", "lines 1-9 of 9", "1-9/9", "q quit", true},
+        {"Pattern not found: stew", "lines 1-9 of 9", "1-9/9", "q quit", true},
         {"e\xcc\x81t\xc3\xa9\x01\xff", "", "", "", false},
     };
-    auto draw = [&](CellGrid& grid, int which) {
-        if (which < static_cast<int>(std::size(statuses))) return drawStatusRow(grid, statuses[which]);
-        drawPromptRow(grid, U"/", U"ste\u65e5am", 4);
-    };
     const int kinds = static_cast<int>(std::size(statuses)) + 1;
-    for (int width : {12, 20, 31, 80}) {
-        for (int before = 0; before < kinds; ++before) {
-            for (int after = 0; after < kinds; ++after) {
-                SCOPED_TRACE(testing::Message() << "width " << width << ", " << before << " then " << after);
-                CellGrid fresh(2, width);
-                draw(fresh, after);
-                CellGrid drawn(2, width);
-                draw(drawn, before);
-                draw(drawn, after);
-                for (int column = 1; column <= width; ++column) ASSERT_EQ(drawn.at(column, 2), fresh.at(column, 2));
-                EXPECT_EQ(drawn.rowKey(2), fresh.rowKey(2));
-                EXPECT_EQ(drawn.cursorColumn, fresh.cursorColumn);
+    for (bool remembered : {false, true}) {
+        StatusRow statusRow;
+        auto drawOnce = [&](CellGrid& grid, int which) {
+            if (which == kinds - 1) return drawPromptRow(grid, U"/", U"ste\u65e5am", 4);
+            drawStatusRow(grid, statuses[which]);
+        };
+        auto draw = [&](CellGrid& grid, int which) {
+            if (!remembered || which == kinds - 1) return drawOnce(grid, which);
+            statusRow.draw(grid, statuses[which]);
+            grid.rowKey(grid.rows());
+        };
+        for (int width : {12, 20, 31, 80}) {
+            for (int before = 0; before < kinds; ++before) {
+                for (int after = 0; after < kinds; ++after) {
+                    SCOPED_TRACE(testing::Message() << "width " << width << ", " << before << " then " << after
+                                                    << (remembered ? ", remembered" : ""));
+                    CellGrid fresh(2, width);
+                    drawOnce(fresh, after);
+                    CellGrid drawn(2, width);
+                    draw(drawn, before);
+                    draw(drawn, after);
+                    draw(drawn, after);
+                    for (int column = 1; column <= width; ++column) {
+                        ASSERT_EQ(drawn.at(column, 2), fresh.at(column, 2));
+                    }
+                    if (!remembered) {
+                        EXPECT_EQ(drawn.rowKey(2), fresh.rowKey(2));
+                    }
+                    EXPECT_EQ(drawn.cursorColumn, fresh.cursorColumn);
+                }
             }
         }
     }
