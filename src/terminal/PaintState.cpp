@@ -128,11 +128,27 @@ void ShownScreen::reset(int newRows, int newColumns) {
     pen = Pen{};
 }
 
+// Four stores of two appearances each (SSE2: every x86-64 has it) a turn.
+[[gnu::hot]] void fillAppearances(Appearance* first, std::size_t count, Appearance value) {
+    __m128i two = _mm_set1_epi64x(static_cast<long long>(value));
+    std::size_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        auto* into = reinterpret_cast<__m128i*>(first + at);
+        _mm_storeu_si128(into, two);
+        _mm_storeu_si128(into + 1, two);
+        _mm_storeu_si128(into + 2, two);
+        _mm_storeu_si128(into + 3, two);
+    }
+    for (; at < count; ++at) first[at] = value;
+}
+
 [[gnu::hot]] void ShownScreen::moveRows(int top, int bottom, int shift, Appearance incoming) {
     int steps = std::abs(shift);
     rotateRows(rowStarts.data() + (top - 1), rowStarts.data() + bottom, shift);
     int firstIncoming = shift > 0 ? bottom - steps + 1 : top;
-    for (int row = firstIncoming; row < firstIncoming + steps; ++row) std::fill_n(this->row(row), columns, incoming);
+    for (int row = firstIncoming; row < firstIncoming + steps; ++row) {
+        fillAppearances(this->row(row), static_cast<std::size_t>(columns), incoming);
+    }
 }
 
 bool ShownScreen::anythingKnown() const {

@@ -39,6 +39,10 @@ CellLook lookIn(Appearance appearance);
 /// The appearance of `character` in `look`; `blank` when it shows only its background.
 Appearance appearanceOf(char32_t character, const CellLook& look, bool blank);
 
+/// `count` appearances from `first` set to `value`: a row is filled at
+/// every scroll.
+void fillAppearances(Appearance* first, std::size_t count, Appearance value);
+
 /// The cells of a screen as appearances and looks, through tables made once
 /// for the terminal: a cell's colours and attributes index them.
 class CellAppearances {
@@ -110,7 +114,7 @@ struct ShownScreen {
     Appearance& at(int row, int column) { return this->row(row)[column - 1]; }
     Appearance at(int row, int column) const { return cells[rowStarts[row - 1] + (column - 1)]; }
     /// Every cell `appearance`.
-    void fill(Appearance appearance) { std::fill(cells.begin(), cells.end(), appearance); }
+    void fill(Appearance appearance) { fillAppearances(cells.data(), cells.size(), appearance); }
     /// Rows `top` to `bottom` move up `shift` rows (down, where it is
     /// negative); the rows that come in show `incoming`.
     void moveRows(int top, int bottom, int shift, Appearance incoming);

@@ -515,6 +515,13 @@ void Stroke::eraseFrom(int row, int column) {
     const Appearance* cells = target.appearanceRow(row);
     Appearance last = cells[columns - 1];
     int tail = columns;
+    // Mostly half a row or more: two cells at a time (SSE2, on every x86-64),
+    // each equal where both its halves are.
+    __m128i two = _mm_set1_epi64x(static_cast<long long>(last));
+    for (; tail > 2; tail -= 2) {
+        __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + tail - 3));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(before, two)) != 0xFFFF) break;
+    }
     while (tail > 1 && cells[tail - 2] == last) --tail;
     return tail;
 }
