@@ -477,19 +477,27 @@ bool plainCharacter(Appearance appearance, const Cell& cell) {
     };
     bool gaps = !moveTurnsAttributesOff();
     auto longestGap = static_cast<int>(context.fewestBytesRight) - 1;
+    // Each cell is written as it is found: what decides the next looks only
+    // at cells not yet written. Room for the most there can be, given back
+    // after.
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(std::max(0, last - column + 1)));
+    char* into = out.data() + at;
+    auto write = [&](int x) {
+        *into++ = byteInPen(wanted[x - 1], look, blank);
+        shown[x - 1] = wanted[x - 1];
+    };
+    // A gap is looked for where the run stops: a cell in a gap shows as
+    // wanted, one that goes on does not.
     int end = column;
     while (goesOn(end)) {
-        ++end;
+        while (goesOn(end)) write(end++);
         int after = end;
         while (gaps && after - end < longestGap && inGap(after)) ++after;
-        if (after > end && goesOn(after)) end = after;
+        if (after == end || !goesOn(after)) break;
+        while (end < after) write(end++);
     }
-    std::size_t at = out.size();
-    out.resize(at + static_cast<std::size_t>(end - column));
-    for (int x = column; x < end; ++x) {
-        out[at++] = byteInPen(wanted[x - 1], look, blank);
-        shown[x - 1] = wanted[x - 1];
-    }
+    out.resize(static_cast<std::size_t>(into - out.data()));
     pen.column = end;
     return end;
 }
