@@ -167,7 +167,6 @@ public:
         if (slot < 0) slot = workOut(row);
         return &appearances[static_cast<std::size_t>(slot) * columns()];
     }
-    Appearance appearance(int row, int column) const { return appearanceRow(row)[column - 1]; }
     /// Whether row `row` changed only in some columns, and which: few rows
     /// do, so they are looked for in turn.
     const ChangedColumns* changedColumns(int row) const {
