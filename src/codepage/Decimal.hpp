@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 /// The decimal digits of `number`, and its sign, written back from `end`
 /// (at most 20 characters); returns where they begin. Inline and short: the
@@ -14,4 +15,12 @@ inline char* decimalDigits(std::int64_t number, char* end) {
     } while (rest != 0);
     if (number < 0) *--end = '-';
     return end;
+}
+
+/// `number` in decimal digits, added to `text`.
+inline void appendDecimal(std::string& text, std::int64_t number) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* begin = decimalDigits(number, end);
+    text.append(begin, static_cast<std::size_t>(end - begin));
 }

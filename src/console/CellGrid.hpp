@@ -160,6 +160,9 @@ public:
     /// Keeps `characters`, returning the number a cell is to hold.
     char32_t addCluster(std::u32string characters);
     void forgetClusters();
+    /// A hash of the characters of the cluster `cell` holds; 0 for a cell
+    /// that holds none.
+    std::uint64_t clusterHash(const Cell& cell) const;
     std::size_t clusterCount() const { return clusters.size(); }
 
     int cursorColumn = 1;
@@ -179,7 +182,6 @@ private:
 
     std::uint64_t hashRow(int row) const;
     std::uint64_t keyAfterChanges(int row) const;
-    std::uint64_t clusterHash(const Cell& cell) const;
 
     int rowCount;
     int columnCount;

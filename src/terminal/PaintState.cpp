@@ -17,14 +17,6 @@ constexpr Appearance ClusterBit = 32;
 
 Appearance colourBits(std::int8_t colour, int shift) { return Appearance{static_cast<std::uint8_t>(colour)} << shift; }
 
-std::uint64_t mix(std::uint64_t hash, std::uint64_t value) { return (hash ^ value) * 1099511628211ull; }
-
-std::uint64_t hashOf(const std::u32string& characters) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (char32_t c : characters) hash = mix(hash, c);
-    return hash;
-}
-
 }  // namespace
 
 [[gnu::hot]] Appearance appearanceOf(char32_t character, const CellLook& look, bool blank) {
@@ -56,7 +48,7 @@ CellAppearances::CellAppearances(const GlyphTable& glyphs, ColourSupport colours
 Appearance CellAppearances::partOf(const Cell& cell, const CellGrid& grid, int colours) const {
     Appearance look = glyphLooks[colours] & ~Appearance{3};
     if (cell.attributes & WideEnd) return look | WideEndKind | Appearance{cell.character} << 32;
-    return look | GlyphKind | ClusterBit | (hashOf(grid.cluster(cell.character)) << 32);
+    return look | GlyphKind | ClusterBit | (grid.clusterHash(cell) << 32);
 }
 
 // A cell like the one before it (a row's blank tail, most often) looks as
@@ -278,19 +270,13 @@ bool splitFixed(std::string_view pattern, int& increment, int& parameters, std::
                                               int second) const {
     const FixedPieces& fixed = piecesOf(pattern);
     if (fixed.fixed) {
-        auto number = [&out](int value) __attribute__((always_inline)) {
-            char digits[24];
-            char* end = digits + sizeof digits;
-            char* begin = decimalDigits(value, end);
-            out.append(begin, static_cast<std::size_t>(end - begin));
-        };
         out += fixed.pieces[0];
         if (fixed.parameters >= 1) {
-            number(first + fixed.increment);
+            appendDecimal(out, first + fixed.increment);
             out += fixed.pieces[1];
         }
         if (fixed.parameters == 2) {
-            number(second + fixed.increment);
+            appendDecimal(out, second + fixed.increment);
             out += fixed.pieces[2];
         }
         return;

@@ -22,6 +22,9 @@ std::string repeated(const std::string& step, int times) {
     return steps;
 }
 
+// The bits of an appearance that say its look, less its character.
+constexpr Appearance LookBits = 0xffffffff;
+
 // Whether a cell shown so needs no painting to look as wanted.
 bool showsAsWanted(Appearance shown, Appearance wanted) { return shown != UnknownAppearance && shown == wanted; }
 
@@ -29,7 +32,6 @@ bool showsAsWanted(Appearance shown, Appearance wanted) { return shown != Unknow
 // `penGlyph` (an appearance less its character) and blanks as `penBlank`,
 // where it is ASCII or a blank in that look; 0 where it is anything else.
 char byteInPen(Appearance cell, Appearance penGlyph, Appearance penBlank) {
-    constexpr Appearance LookBits = 0xffffffff;
     auto character = static_cast<char32_t>(cell >> 32);
     if ((cell & LookBits) == penGlyph && character > U' ' && character < 0x7F) return static_cast<char>(character);
     return cell == penBlank ? ' ' : 0;
@@ -461,7 +463,6 @@ bool plainCharacter(Appearance appearance, const Cell& cell) {
         !plainCharacter(wanted[column - 2], cells[column - 2])) {
         return column;
     }
-    constexpr Appearance LookBits = 0xffffffff;
     Appearance look = wanted[column - 2] & LookBits;
     Appearance blank = appearanceOf(U' ', pen.look, true);
     int last = std::min(toColumn, context.terminalColumns - 1);

@@ -34,13 +34,6 @@ constexpr std::uint64_t FirstSlice = 16 * 1024;
 // About a frame of a display: time for the terminal to show the first screen.
 constexpr int FirstScreenPause = 16;
 
-[[gnu::hot]] void appendNumber(std::string& text, std::int64_t number) {
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* begin = decimalDigits(number, end);
-    text.append(begin, static_cast<std::size_t>(end - begin));
-}
-
 // 1234567 as "1,234,567".
 [[gnu::hot]] void appendThousands(std::string& text, std::int64_t number) {
     char digits[24];
@@ -388,7 +381,7 @@ void Pager::describePosition() {
         appendThousands(text, total);
         if (lines.complete()) {
             text += " (";
-            appendNumber(text, std::max<std::int64_t>(last, 0) * 100 / total);
+            appendDecimal(text, std::max<std::int64_t>(last, 0) * 100 / total);
             text += "%)";
         } else {
             text += '+';
@@ -404,11 +397,11 @@ void Pager::describePosition() {
     }
     std::string& brief = shortPositionText;
     brief.clear();
-    appendNumber(brief, first);
+    appendDecimal(brief, first);
     brief += '-';
-    appendNumber(brief, last);
+    appendDecimal(brief, last);
     brief += '/';
-    appendNumber(brief, total);
+    appendDecimal(brief, total);
     if (!lines.complete()) brief += '+';
 }
 
