@@ -37,12 +37,27 @@ constexpr int otherEndingSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIP
 // Written to by the handlers, read by the key wait; both ends never block.
 int wakePipe[2] = {-1, -1};
 
+// The terminal while the key wait reads it, else -1; whether a handler made
+// it non-blocking.
+volatile sig_atomic_t wakeableRead = -1;
+volatile sig_atomic_t madeNonBlocking = 0;
+
+void setNonBlocking(int descriptor, bool nonBlocking) {
+    int flags = fcntl(descriptor, F_GETFL);
+    if (flags >= 0) fcntl(descriptor, F_SETFL, nonBlocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
+}
+
 void wakeKeyWait() {
     int savedErrno = errno;
     if (wakePipe[1] >= 0) {
         char byte = 0;
         // A full pipe already wakes the wait: the byte is not needed.
         [[maybe_unused]] ssize_t written = write(wakePipe[1], &byte, 1);
+    }
+    int reading = wakeableRead;
+    if (reading >= 0 && !madeNonBlocking) {
+        setNonBlocking(reading, true);
+        madeNonBlocking = 1;
     }
     errno = savedErrno;
 }
@@ -67,6 +82,7 @@ void onContinue(int) {
 void restoreTerminalNow() {
     if (!restoreArmed) return;
     restoreArmed = 0;
+    setNonBlocking(restoreDescriptor, false);  // a key wait may have left it so
     for (std::size_t done = 0; done < restoreLength;) {
         ssize_t written = write(restoreDescriptor, restoreBytes + done, restoreLength - done);
         if (written <= 0) break;
@@ -157,4 +173,22 @@ void forgetTerminalRestore() { restoreArmed = 0; }
 void clearSignalWakes() {
     char bytes[64];
     while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {}
+}
+
+// The handlers run on the one thread the wait runs on: each sees the
+// descriptor either before the wait lets go of it, and the change is undone
+// here, or after, and leaves it alone.
+[[gnu::hot]] void beginWakeableRead(int descriptor) {
+    wakeableRead = descriptor;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+[[gnu::hot]] void endWakeableRead() {
+    int descriptor = wakeableRead;
+    wakeableRead = -1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (madeNonBlocking) {
+        madeNonBlocking = 0;
+        setNonBlocking(descriptor, false);
+    }
 }

@@ -38,11 +38,20 @@ bool takeSuspendRequest();
 bool takeContinued();
 
 /// A descriptor that turns readable when a signal the key wait acts on comes
-/// (Ctrl+C, TERM, HUP, a resize, a suspend, a continue). The key wait sleeps
-/// on it beside the terminal, so that a signal that comes after it looked at
-/// the flags, and before it sleeps, still wakes it. -1 until the handlers are
-/// installed.
+/// (Ctrl+C, TERM, HUP, a resize, a suspend, a continue). A wait with a time
+/// limit sleeps on it beside the terminal, so that a signal that comes after
+/// it looked at the flags, and before it sleeps, still wakes it. -1 until the
+/// handlers are installed.
 int signalWakeDescriptor();
 /// Empties it; called before the flags are looked at, so that a signal that
 /// comes after the look leaves it readable.
 void clearSignalWakes();
+
+/// The key wait with no time limit sleeps in a read of the terminal alone,
+/// the cheapest wait there is. Between these two calls, a signal it acts on
+/// turns `descriptor` non-blocking (a call a handler may make), so that a
+/// read it interrupted, or that begins after it came, returns at once: look
+/// at the flags after the first call, before reading. The second makes the
+/// descriptor block again.
+void beginWakeableRead(int descriptor);
+void endWakeableRead();

@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -95,20 +94,9 @@ TtyTerminal::TtyTerminal()
       painter(description, glyphs, colours),
       decoder(description.keys, unicode, escapeDelayFrom(std::getenv("ESCDELAY"))) {
     installSignalHandlers();
-    waitSet = epoll_create1(EPOLL_CLOEXEC);
-    for (int descriptor : {tty, signalWakeDescriptor()}) {
-        epoll_event event{};
-        event.events = EPOLLIN;
-        event.data.fd = descriptor;
-        if (waitSet >= 0 && (descriptor < 0 || epoll_ctl(waitSet, EPOLL_CTL_ADD, descriptor, &event) != 0)) {
-            ::close(waitSet);
-            waitSet = -1;
-        }
-    }
 }
 
 TtyTerminal::~TtyTerminal() {
-    if (waitSet >= 0) ::close(waitSet);
     if (tty >= 0) ::close(tty);
 }
 
@@ -202,9 +190,10 @@ void TtyTerminal::repaint() {
 // when nothing came.
 [[gnu::hot]] bool TtyTerminal::readInput(int timeoutMilliseconds) {
     if (hungUp || breakRequested() || signalWaiting()) return false;
-    if (!waitForInput(timeoutMilliseconds)) return false;
+    if (timeoutMilliseconds != WaitForever && !waitForInput(timeoutMilliseconds)) return false;
     char bytes[4096];
-    ssize_t count = ::read(tty, bytes, sizeof bytes);
+    ssize_t count =
+        timeoutMilliseconds == WaitForever ? readWakeably(bytes, sizeof bytes) : ::read(tty, bytes, sizeof bytes);
     if (count > 0) {
         input.append(bytes, static_cast<std::size_t>(count));
         lastInput = Clock::now();
@@ -219,29 +208,29 @@ void TtyTerminal::repaint() {
     return false;
 }
 
+// A wait for the next key sleeps in the read itself: one call a key, where
+// a wait beside the signals' pipe and then a read take two, and the wait
+// costs more than the read. A signal to act on makes it return at once.
+[[gnu::hot]] ssize_t TtyTerminal::readWakeably(char* bytes, std::size_t size) {
+    beginWakeableRead(tty);
+    ssize_t count = -1;
+    errno = EINTR;
+    if (!breakRequested() && !signalWaiting()) count = ::read(tty, bytes, size);
+    int readError = errno;
+    endWakeableRead();
+    errno = readError;
+    return count;
+}
+
 // Whether the terminal has something to read (or has hung up) within
-// `timeoutMilliseconds`; a signal to act on ends the wait. The sleep is in
-// epoll, on the terminal and the signals' pipe registered once: a poll would
-// register with both at every key, and look at both twice.
-[[gnu::hot]] bool TtyTerminal::waitForInput(int timeoutMilliseconds) {
-    if (timeoutMilliseconds == 0 || waitSet < 0) {
-        pollfd watched[2] = {{tty, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
-        int count = timeoutMilliseconds == 0 || watched[1].fd < 0 ? 1 : 2;
-        if (poll(watched, count, timeoutMilliseconds) <= 0) return false;
-        if (watched[1].revents) clearSignalWakes();
-        return watched[0].revents != 0;
-    }
-    epoll_event events[2];
-    int ready = epoll_wait(waitSet, events, 2, timeoutMilliseconds);
-    bool typed = false;
-    for (int i = 0; i < ready; ++i) {
-        if (events[i].data.fd == tty) {
-            typed = true;
-        } else {
-            clearSignalWakes();
-        }
-    }
-    return typed;
+// `timeoutMilliseconds` (an escape waiting to be told from a key's start,
+// or 0 to look without waiting); a signal to act on ends the wait.
+bool TtyTerminal::waitForInput(int timeoutMilliseconds) {
+    pollfd watched[2] = {{tty, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
+    int count = timeoutMilliseconds == 0 || watched[1].fd < 0 ? 1 : 2;
+    if (poll(watched, count, timeoutMilliseconds) <= 0) return false;
+    if (watched[1].revents) clearSignalWakes();
+    return watched[0].revents != 0;
 }
 
 // A read that took less than it could took all that had come; a key typed

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include <sys/types.h>
 #include <termios.h>
 
 /// The real terminal: the controlling terminal (/dev/tty), drawn through
@@ -51,6 +52,7 @@ private:
     void repaint();
     void send(std::string_view bytes);
     bool readInput(int timeoutMilliseconds);
+    ssize_t readWakeably(char* bytes, std::size_t size);
     bool waitForInput(int timeoutMilliseconds);
     std::optional<ConsoleKey> decodeInput(bool mayRead);
     bool mayHaveMoreInput() const;
@@ -58,7 +60,6 @@ private:
     bool actOnSignals();
 
     int tty = -1;
-    int waitSet = -1;  // epoll: the terminal and the signals' pipe
     TerminalDescription description;
     bool unicode;  // a UTF-8 locale
     GlyphTable glyphs;
