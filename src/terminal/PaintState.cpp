@@ -165,7 +165,15 @@ bool ShownScreen::anythingKnown() const {
     std::size_t slots = std::min(std::max<std::size_t>(KeptBytes / std::max<std::size_t>(rowBytes, 1), 4),
                                  static_cast<std::size_t>(rows));
     keptSlots = static_cast<int>(slots);
-    appearances.resize((slots + changedRows.size()) * screen.columns());
+    // The appearances kept are worked out anew in each frame, so a store
+    // too small is replaced, not grown: growing would copy them and double
+    // the store, and the status row's one slot more would double a wide
+    // window's slots.
+    std::size_t needed = (slots + changedRows.size()) * screen.columns();
+    if (appearances.size() < needed) {
+        appearances = {};
+        appearances.resize(needed);
+    }
     slotOfRow.assign(static_cast<std::size_t>(rows), -1);
     rowOfSlot.assign(slots, 0);
     nextSlot = 0;
