@@ -33,7 +33,8 @@ public:
     /// What the bytes at the front of `input` are, `sinceLastByte` after the
     /// last of them came. An Esc is only an Esc when no more of a sequence
     /// followed within the escape delay; a sequence nobody knows is read to
-    /// its end and dropped, never taken for Esc and text.
+    /// its end and dropped, never taken for Esc and text. What the bytes
+    /// are, once not NeedMore, stays so as time passes.
     Result decode(std::string_view input, Milliseconds sinceLastByte) const;
 
     Milliseconds escapeDelay() const { return delay; }

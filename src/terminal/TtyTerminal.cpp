@@ -246,10 +246,15 @@ bool TtyTerminal::waitForInput(int timeoutMilliseconds) {
     return static_cast<int>(std::max<long long>(left.count(), 0));
 }
 
+// A key decoded as if its last byte had only just come is decoded so at any
+// later time: the clock is read only for bytes that may yet begin a key.
 [[gnu::hot]] std::optional<ConsoleKey> TtyTerminal::decodeInput(bool mayRead) {
     for (;;) {
-        auto waited = std::chrono::duration_cast<KeyDecoder::Milliseconds>(Clock::now() - lastInput);
-        KeyDecoder::Result result = decoder.decode(input, waited);
+        KeyDecoder::Result result = decoder.decode(input, KeyDecoder::Milliseconds{0});
+        if (result.kind == KeyDecoder::Result::NeedMore && !input.empty()) {
+            auto waited = std::chrono::duration_cast<KeyDecoder::Milliseconds>(Clock::now() - lastInput);
+            result = decoder.decode(input, waited);
+        }
         if (result.kind != KeyDecoder::Result::NeedMore) {
             input.erase(0, result.length);
             if (result.kind == KeyDecoder::Result::Key) return result.key;

@@ -66,6 +66,12 @@ TEST(KeyDecoder, TurnsBytesIntoPcKeys) {
         if (c.kind == Result::Key) {
             EXPECT_EQ(result.key, c.key);
         }
+        // The terminal reads the clock only for bytes that may begin a key:
+        // what they are, once decided, must not change with time.
+        Result later = decoder.decode(c.input, Milliseconds(c.sinceLastByte + 100));
+        EXPECT_EQ(later.kind, result.kind);
+        EXPECT_EQ(later.length, result.length);
+        EXPECT_EQ(later.key, result.key);
     }
 }
 
