@@ -4,6 +4,7 @@
 #include "codepage/Utf8.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,6 +60,13 @@ std::size_t sequenceLength(std::string_view input) {
     return 0;
 }
 
+// A key's string most often differs from others in its last bytes.
+std::size_t hashOf(std::string_view bytes) {
+    std::size_t hash = 14695981039346656037ull;
+    for (char byte : bytes) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+    return hash ^ (hash >> 32);
+}
+
 // Most keys' strings begin with Esc: the byte after it tells most apart at
 // a glance, before the strings are compared whole.
 bool secondBytesDiffer(std::string_view sequence, std::string_view input) {
@@ -80,30 +88,40 @@ KeyDecoder::KeyDecoder(std::vector<KeyString> terminalKeys, bool utf8, Milliseco
     : keys(std::move(terminalKeys)), utf8(utf8), delay(escapeDelay) {
     // The terminal's own strings come first, so that they win a tie.
     keys.insert(keys.end(), std::begin(commonSequences), std::end(commonSequences));
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        sortedKeys.push_back({i, false});
-        if (!keys[i].sequence.empty()) beginsAKey[static_cast<unsigned char>(keys[i].sequence[0])] = true;
+    for (const KeyString& key : keys) {
+        if (!key.sequence.empty()) beginsAKey[static_cast<unsigned char>(key.sequence[0])] = true;
     }
-    auto text = [this](const SortedKey& entry) -> const std::string& { return keys[entry.index].sequence; };
-    std::stable_sort(sortedKeys.begin(), sortedKeys.end(),
-                     [&](const SortedKey& a, const SortedKey& b) { return text(a) < text(b); });
-    // The strings that begin with a string sort right after it.
-    for (std::size_t i = 0; i < sortedKeys.size(); ++i) {
-        for (std::size_t j = i + 1; j < sortedKeys.size() && text(sortedKeys[j]).starts_with(text(sortedKeys[i]));
-             ++j) {
-            if (text(sortedKeys[j]).size() > text(sortedKeys[i]).size()) sortedKeys[i].beginsLonger = true;
+    // In the order of their strings, the strings that begin with a string
+    // sort right after it: those that no longer string begins with are found.
+    std::vector<std::size_t> sorted(keys.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+    auto text = [this](std::size_t index) -> const std::string& { return keys[index].sequence; };
+    std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) { return text(a) < text(b); });
+    std::size_t tableSize = std::bit_ceil(std::max<std::size_t>(keys.size() * 2, 16));
+    wholeKeys.assign(tableSize, 0);
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const std::string& sequence = text(sorted[i]);
+        bool sameAsBefore = i > 0 && text(sorted[i - 1]) == sequence;
+        bool beginsLonger = false;
+        for (std::size_t j = i + 1; j < sorted.size() && text(sorted[j]).starts_with(sequence); ++j) {
+            if (text(sorted[j]).size() > sequence.size()) beginsLonger = true;
         }
+        if (sequence.empty() || sameAsBefore || beginsLonger || sorted[i] >= UINT16_MAX) continue;
+        std::size_t slot = hashOf(sequence) & (tableSize - 1);
+        while (wholeKeys[slot] != 0) slot = (slot + 1) & (tableSize - 1);
+        wholeKeys[slot] = static_cast<std::uint16_t>(sorted[i] + 1);
     }
 }
 
 // The bytes waiting are most often the string of one key, whole: found at
 // once, where no longer key's string begins with them.
 [[gnu::hot]] const KeyString* KeyDecoder::wholeKey(std::string_view input) const {
-    auto found = std::lower_bound(
-        sortedKeys.begin(), sortedKeys.end(), input,
-        [this](const SortedKey& entry, std::string_view text) { return keys[entry.index].sequence < text; });
-    if (found == sortedKeys.end() || found->beginsLonger || keys[found->index].sequence != input) return nullptr;
-    return &keys[found->index];
+    std::size_t mask = wholeKeys.size() - 1;
+    for (std::size_t slot = hashOf(input) & mask; wholeKeys[slot] != 0; slot = (slot + 1) & mask) {
+        const KeyString& key = keys[wholeKeys[slot] - 1];
+        if (key.sequence == input) return &key;
+    }
+    return nullptr;
 }
 
 const KeyString* KeyDecoder::longestMatch(std::string_view input) const {

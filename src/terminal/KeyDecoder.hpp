@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -47,13 +48,12 @@ private:
     const TerminalDescription::KeyString* wholeKey(std::string_view input) const;
 
     std::vector<TerminalDescription::KeyString> keys;
-    /// The keys in the order of their strings, each with whether a longer
-    /// key's string begins with it; ties in the order of `keys`.
-    struct SortedKey {
-        std::size_t index;
-        bool beginsLonger;
-    };
-    std::vector<SortedKey> sortedKeys;
+    /// The keys whose strings no longer key's string begins with, by a hash
+    /// of their strings: 1 + the key's place in `keys`, 0 where empty; the
+    /// first of keys with the same string. A key's bytes are found in a
+    /// probe or two, where a search through the keys in order would bring a
+    /// dozen of them back into the caches at every key.
+    std::vector<std::uint16_t> wholeKeys;
     std::array<bool, 256> beginsAKey{};
     bool utf8;
     Milliseconds delay;

@@ -82,6 +82,20 @@ TEST(KeyDecoder, OutsideUtf8BytesAbove127AreNoKeys) {
     EXPECT_EQ(result.length, 1u);
 }
 
+// A terminal's own string wins over the common sequence it shares; a string
+// that begins a longer key's string is a key only once the delay has passed.
+TEST(KeyDecoder, TheTerminalsOwnStringsComeFirst) {
+    KeyDecoder decoder({{"\x1b[4~", extended(ScanHome)}, {"\x1bOA", extended(ScanUp)}, {"\x1bOA5", extended(ScanF10)}},
+                       true, Milliseconds(25));
+    EXPECT_EQ(decoder.decode("\x1b[4~", Milliseconds(0)).key, extended(ScanHome));
+    EXPECT_EQ(decoder.decode("\x1b[8~", Milliseconds(0)).key, extended(ScanEnd));
+    EXPECT_EQ(decoder.decode("\x1bOA5", Milliseconds(0)).key, extended(ScanF10));
+    EXPECT_EQ(decoder.decode("\x1bOA", Milliseconds(0)).kind, Result::NeedMore);
+    Result up = decoder.decode("\x1bOA", Milliseconds(30));
+    EXPECT_EQ(up.kind, Result::Key);
+    EXPECT_EQ(up.key, extended(ScanUp));
+}
+
 TEST(KeyDecoder, EscapeDelayFromTheEnvironment) {
     struct Case {
         const char* setting;
