@@ -245,11 +245,9 @@ void drawStatusRow(CellGrid& grid, const StatusText& status) {
             RowUpdate update(grid, row);
             update.text(layout.right, grid.columns(), positionShown(status, layout), statusLook);
         }
-        restCursor(grid, status, afterLeft);
     } else {
         layout = layOut(grid.columns(), status);
         afterLeft = drawLaidOut(grid, status, layout);
-        restCursor(grid, status, afterLeft);
         rows = grid.rows();
         columns = grid.columns();
         message = status.message;
@@ -258,6 +256,7 @@ void drawStatusRow(CellGrid& grid, const StatusText& status) {
         left = status.left;
         keys = status.keys;
     }
+    restCursor(grid, status, afterLeft);
     drawnKey = grid.peekRowKey(row);
 }
 

@@ -14,8 +14,8 @@
 #include <vterm.h>
 
 #include <random>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace {
 
