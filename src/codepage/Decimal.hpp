@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 /// The decimal digits of `number`, and its sign, written back from `end`
 /// (at most 20 characters); returns where they begin. Inline and short: the
@@ -17,10 +17,6 @@ inline char* decimalDigits(std::int64_t number, char* end) {
     return end;
 }
 
-/// `number` in decimal digits, added to `text`.
-inline void appendDecimal(std::string& text, std::int64_t number) {
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* begin = decimalDigits(number, end);
-    text.append(begin, static_cast<std::size_t>(end - begin));
-}
+/// `number` in decimal digits at `into`, which has room for 20; returns how
+/// many. Out of line: one copy of the code for every number a key says.
+std::size_t putDecimal(char* into, std::int64_t number);

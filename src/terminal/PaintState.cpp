@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include <immintrin.h>
 
@@ -211,7 +212,11 @@ namespace {
 
 // The fixed bytes of `pattern` between its parameters, where it has no other
 // work for terminfo's machine: literal bytes, "%%", one "%i" first, then
-// "%p1%d" and "%p2%d" in that order, and no padding.
+// "%p1%d" and "%p2%d" in that order, and no padding; and few enough of
+// them that a filled pattern is put together on the stack (a longer one is
+// left to terminfo's machine).
+constexpr std::size_t MostFixedBytes = 64;
+
 bool splitFixed(std::string_view pattern, int& increment, int& parameters, std::array<std::string, 3>& pieces) {
     for (std::size_t at = 0; at < pattern.size(); ++at) {
         if (pattern.substr(at).starts_with("$<")) return false;
@@ -230,7 +235,7 @@ bool splitFixed(std::string_view pattern, int& increment, int& parameters, std::
             return false;
         }
     }
-    return true;
+    return pieces[0].size() + pieces[1].size() + pieces[2].size() <= MostFixedBytes;
 }
 
 }  // namespace
@@ -278,15 +283,23 @@ bool splitFixed(std::string_view pattern, int& increment, int& parameters, std::
                                               int second) const {
     const FixedPieces& fixed = piecesOf(pattern);
     if (fixed.fixed) {
-        out += fixed.pieces[0];
+        // Put together here and added at once: a move is sent several times a key.
+        char bytes[MostFixedBytes + 2 * 24];
+        std::size_t size = 0;
+        auto put = [&bytes, &size](const std::string& piece) {
+            std::memcpy(bytes + size, piece.data(), piece.size());
+            size += piece.size();
+        };
+        put(fixed.pieces[0]);
         if (fixed.parameters >= 1) {
-            appendDecimal(out, first + fixed.increment);
-            out += fixed.pieces[1];
+            size += putDecimal(bytes + size, first + fixed.increment);
+            put(fixed.pieces[1]);
         }
         if (fixed.parameters == 2) {
-            appendDecimal(out, second + fixed.increment);
-            out += fixed.pieces[2];
+            size += putDecimal(bytes + size, second + fixed.increment);
+            put(fixed.pieces[2]);
         }
+        out.append(bytes, size);
         return;
     }
     auto key = reinterpret_cast<std::uintptr_t>(&pattern) * 0x9E3779B97F4A7C15ull +

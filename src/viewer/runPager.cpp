@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -34,22 +35,40 @@ constexpr std::uint64_t FirstSlice = 16 * 1024;
 // About a frame of a display: time for the terminal to show the first screen.
 constexpr int FirstScreenPause = 16;
 
-// 1234567 as "1,234,567".
-[[gnu::hot]] void appendThousands(std::string& text, std::int64_t number) {
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* begin = decimalDigits(number, end);
-    auto count = static_cast<std::size_t>(end - begin);
-    for (std::size_t at = 0; at < count; ++at) {
-        if (at > 0 && (count - at) % 3 == 0 && begin[at - 1] != '-') text += ',';
-        text += begin[at];
+// The status row's words, put together at every key: in a buffer of their
+// own, where a dozen appends to a string, each with its own check of room,
+// made a good part of the code a key runs; and each kind of number by one
+// copy of its code, not one for each number said. The words of a position
+// take at most about a hundred bytes.
+class Words {
+public:
+    void put(std::string_view text) {
+        std::memcpy(bytes + size, text.data(), text.size());
+        size += text.size();
     }
-}
+    void putDecimal(std::int64_t number) { size += ::putDecimal(bytes + size, number); }
+    // 1234567 as "1,234,567".
+    [[gnu::noinline]] void putThousands(std::int64_t number) {
+        char digits[24];
+        char* end = digits + sizeof digits;
+        char* begin = decimalDigits(number, end);
+        for (char* at = begin; at != end; ++at) {
+            if (at != begin && (end - at) % 3 == 0 && at[-1] != '-') bytes[size++] = ',';
+            bytes[size++] = *at;
+        }
+    }
+    std::string_view text() const { return {bytes, size}; }
+    void clear() { size = 0; }
+
+private:
+    char bytes[160];
+    std::size_t size = 0;
+};
 
 std::string thousands(std::int64_t number) {
-    std::string text;
-    appendThousands(text, number);
-    return text;
+    Words words;
+    words.putThousands(number);
+    return std::string(words.text());
 }
 
 std::string megabytes(std::uint64_t bytes) {
@@ -112,9 +131,11 @@ private:
     NamedDocument& document;
     std::string name;
     /// Where the view stands, long and short, for the status row: kept from
-    /// key to key, so that saying it again takes no memory.
-    std::string positionText;
-    std::string shortPositionText;
+    /// key to key, so that saying it again takes no memory. With a search
+    /// pattern, the long form says it too, in `positionWithPattern`.
+    Words position;
+    Words shortPosition;
+    std::string positionWithPattern;
     StatusRow statusRow;
     PagerState state;
     ViewPage page;
@@ -364,51 +385,54 @@ void Pager::describePosition() {
     std::int64_t total = lines.knownLines();
     std::int64_t first = state.top + 1;
     std::int64_t last = std::min(state.top + state.rows, total);
-    std::string& text = positionText;
-    text.clear();
+    Words& words = position;
+    words.clear();
     if (lines.complete() && total == 0) {
-        text += "no lines";
+        words.put("no lines");
     } else {
         if (first <= last) {
-            text += "lines ";
-            appendThousands(text, first);
-            text += '-';
-            appendThousands(text, last);
+            words.put("lines ");
+            words.putThousands(first);
+            words.put("-");
+            words.putThousands(last);
         } else {
-            text += "after the last line";
+            words.put("after the last line");
         }
-        text += " of ";
-        appendThousands(text, total);
+        words.put(" of ");
+        words.putThousands(total);
         if (lines.complete()) {
-            text += " (";
-            appendDecimal(text, std::max<std::int64_t>(last, 0) * 100 / total);
-            text += "%)";
+            words.put(" (");
+            words.putDecimal(std::max<std::int64_t>(last, 0) * 100 / total);
+            words.put("%)");
         } else {
-            text += '+';
+            words.put("+");
         }
         if (state.left > 0) {
-            text += ", column ";
-            appendThousands(text, state.left + 1);
-        }
-        if (pattern) {
-            text += state.patternForward ? "  /" : "  ?";
-            text += utf8Of(state.pattern);
+            words.put(", column ");
+            words.putThousands(state.left + 1);
         }
     }
-    std::string& brief = shortPositionText;
+    positionWithPattern.clear();
+    if (pattern && !(lines.complete() && total == 0)) {
+        positionWithPattern = words.text();
+        positionWithPattern += state.patternForward ? "  /" : "  ?";
+        positionWithPattern += utf8Of(state.pattern);
+    }
+    Words& brief = shortPosition;
     brief.clear();
-    appendDecimal(brief, first);
-    brief += '-';
-    appendDecimal(brief, last);
-    brief += '/';
-    appendDecimal(brief, total);
-    if (!lines.complete()) brief += '+';
+    brief.putDecimal(first);
+    brief.put("-");
+    brief.putDecimal(last);
+    brief.put("/");
+    brief.putDecimal(total);
+    if (!lines.complete()) brief.put("+");
 }
 
 StatusText Pager::status() {
     describePosition();
     bool message = !state.message.empty();
-    return {message ? state.message : name, positionText, shortPositionText, "q quit  / search  h help", message};
+    std::string_view where = positionWithPattern.empty() ? position.text() : positionWithPattern;
+    return {message ? state.message : name, where, shortPosition.text(), "q quit  / search  h help", message};
 }
 
 std::string Pager::info() const {

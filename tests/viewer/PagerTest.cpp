@@ -319,6 +319,27 @@ TEST_F(PagerTest, WhereSearchesPutTheView) {
     }
 }
 
+// The status row says the pattern after where the view stands, while it
+// stands: the empty pattern takes it away.
+TEST_F(PagerTest, TheStatusRowSaysThePattern) {
+    FakeTerminal terminal(11, 80);
+    terminal.typeText("/needle\r?needle\r/\r");
+    std::string document = "~F7~\n";
+    for (int line = 1; line <= 30; ++line) document += (line == 5 ? "a needle" : "line") + std::string("\n");
+    EXPECT_EQ(view(document, terminal), 0);
+    // The status rows between the prompts: before, after each search, and after the empty pattern.
+    std::vector<std::string> statuses;
+    for (const CellGrid& screen : terminal.screens) {
+        std::string status = rowUtf8(screen, 11);
+        if (status.find("lines ") != std::string::npos) statuses.push_back(status);
+    }
+    ASSERT_EQ(statuses.size(), 4u);
+    EXPECT_NE(statuses[1].find("lines 5-14 of 30 (46%)  /needle"), std::string::npos) << statuses[1];
+    EXPECT_NE(statuses[2].find("lines 5-14 of 30 (46%)  ?needle"), std::string::npos) << statuses[2];
+    EXPECT_NE(statuses[3].find("lines 5-14 of 30 (46%)"), std::string::npos) << statuses[3];
+    EXPECT_EQ(statuses[3].find("needle"), std::string::npos) << statuses[3];
+}
+
 // Every match on the page shows in reverse video; the empty pattern turns it off.
 TEST_F(PagerTest, MatchesShowInReverseVideo) {
     FakeTerminal terminal(10, 40);
