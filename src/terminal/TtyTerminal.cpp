@@ -191,13 +191,13 @@ void TtyTerminal::repaint() {
 [[gnu::hot]] bool TtyTerminal::readInput(int timeoutMilliseconds) {
     if (hungUp || breakRequested() || signalWaiting()) return false;
     if (timeoutMilliseconds != WaitForever && !waitForInput(timeoutMilliseconds)) return false;
-    char bytes[4096];
-    ssize_t count =
-        timeoutMilliseconds == WaitForever ? readWakeably(bytes, sizeof bytes) : ::read(tty, bytes, sizeof bytes);
+    char* bytes = readBuffer.data();
+    ssize_t count = timeoutMilliseconds == WaitForever ? readWakeably(bytes, readBuffer.size())
+                                                       : ::read(tty, bytes, readBuffer.size());
     if (count > 0) {
         input.append(bytes, static_cast<std::size_t>(count));
         lastInput = Clock::now();
-        readAllThatWaited = static_cast<std::size_t>(count) < sizeof bytes;
+        readAllThatWaited = static_cast<std::size_t>(count) < readBuffer.size();
         return true;
     }
     // A terminal that hung up will never type again.

@@ -6,6 +6,7 @@
 #include "console/Terminal.hpp"
 #include "terminal/TerminalDescription.hpp"
 
+#include <array>
 #include <chrono>
 #include <string>
 
@@ -71,6 +72,9 @@ private:
     bool handedBack = false;
     bool hungUp = false;
     std::string input;
+    /// What one read takes: kept here, not on the stack, where it would
+    /// push the calls of a key a page deeper.
+    std::array<char, 4096> readBuffer;
     Clock::time_point lastInput;
     bool readAllThatWaited = false;
     /// The console's screen, as last shown: repainted after a resize or a
