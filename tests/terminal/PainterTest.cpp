@@ -136,6 +136,22 @@ TEST(Painter, ScrollsTheRowsThatMovedWithinARegionThatStaysSet) {
     EXPECT_EQ(xterm.paint(page(2)), "\x1b[H\x1bMrow 2\x1b[25;80H");
 }
 
+// A pattern of a few fixed bytes around its numbers is filled at once; one
+// of more bytes than that goes through terminfo's machine: the same bytes.
+TEST(Painter, LongAndShortPatternsAreFilledAlike) {
+    for (std::size_t tail : {60, 200}) {
+        SCOPED_TRACE(tail);
+        std::string problem;
+        TerminalDescription description = readTerminfo("xterm-256color", problem).value_or(TerminalDescription{});
+        description.scrollRegion = "\x1b[%i%p1%d;%p2%dr" + std::string(tail, 'x');
+        GlyphTable glyphs = GlyphTable::unicode();
+        Painter painter(description, glyphs, colourSupport(description.colourCount, true));
+        std::string out;
+        painter.paint(screenWith("AB").cells(), 0, out);
+        EXPECT_EQ(out.substr(0, 7 + tail), "\x1b[1;24r" + std::string(tail, 'x'));
+    }
+}
+
 // The Linux view's page: rows drawn whole, and a status row changed a cell
 // at a time, as its digits change.
 TEST(Painter, AStatusRowChangedCellByCellGoesOnlyWhereItChanged) {
