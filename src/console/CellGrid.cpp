@@ -1,20 +1,8 @@
 #include "console/CellGrid.hpp"
 
+#include "codepage/Hash.hpp"
+
 #include <algorithm>
-
-namespace {
-
-std::uint64_t mix(std::uint64_t hash, std::uint64_t value) { return (hash ^ value) * 1099511628211ull; }
-
-constexpr std::uint64_t HashStart = 14695981039346656037ull;
-
-std::uint64_t hashOf(const std::u32string& characters) {
-    std::uint64_t hash = HashStart;
-    for (char32_t c : characters) hash = mix(hash, c);
-    return hash;
-}
-
-}  // namespace
 
 CellGrid::CellGrid(int rows, int columns)
     : rowCount(rows),
@@ -34,21 +22,21 @@ CellGrid::CellGrid(int rows, int columns)
     std::uint8_t attributes = 0;
     int column = 0;
     for (; column + 4 <= columnCount; column += 4) {
-        a = mix(a, wordOf(cells[column]));
-        b = mix(b, wordOf(cells[column + 1]));
-        c = mix(c, wordOf(cells[column + 2]));
-        d = mix(d, wordOf(cells[column + 3]));
+        a = hashMix(a, wordOf(cells[column]));
+        b = hashMix(b, wordOf(cells[column + 1]));
+        c = hashMix(c, wordOf(cells[column + 2]));
+        d = hashMix(d, wordOf(cells[column + 3]));
         attributes |= cells[column].attributes | cells[column + 1].attributes | cells[column + 2].attributes |
                       cells[column + 3].attributes;
     }
     for (; column < columnCount; ++column) {
-        a = mix(a, wordOf(cells[column]));
+        a = hashMix(a, wordOf(cells[column]));
         attributes |= cells[column].attributes;
     }
-    std::uint64_t hash = mix(mix(mix(mix(HashStart, a), b), c), d);
+    std::uint64_t hash = hashMix(hashMix(hashMix(hashMix(HashStart, a), b), c), d);
     if (attributes & Cluster) {
         for (column = 0; column < columnCount; ++column) {
-            if (cells[column].attributes & Cluster) hash = mix(hash, clusterHash(cells[column]));
+            if (cells[column].attributes & Cluster) hash = hashMix(hash, clusterHash(cells[column]));
         }
     }
     return hash == 0 ? 1 : hash;
@@ -59,18 +47,18 @@ CellGrid::CellGrid(int rows, int columns)
 [[gnu::hot]] std::uint64_t CellGrid::keyAfterChanges(int row) const {
     const RowState& state = states[row - 1];
     const Cell* cells = this->row(row);
-    std::uint64_t hash = mix(mix(mix(state.key, static_cast<std::uint64_t>(state.firstChanged)),
-                                 static_cast<std::uint64_t>(state.lastChanged)),
-                             HashStart);
+    std::uint64_t hash = hashMix(hashMix(hashMix(state.key, static_cast<std::uint64_t>(state.firstChanged)),
+                                         static_cast<std::uint64_t>(state.lastChanged)),
+                                 HashStart);
     for (int column = state.firstChanged; column <= state.lastChanged; ++column) {
-        hash = mix(hash, wordOf(cells[column - 1]));
-        hash = mix(hash, clusterHash(cells[column - 1]));
+        hash = hashMix(hash, wordOf(cells[column - 1]));
+        hash = hashMix(hash, clusterHash(cells[column - 1]));
     }
     return hash == 0 ? 1 : hash;
 }
 
 std::uint64_t CellGrid::clusterHash(const Cell& cell) const {
-    return cell.attributes & Cluster ? hashOf(cluster(cell.character)) : 0;
+    return cell.attributes & Cluster ? hashOfText(cluster(cell.character)) : 0;
 }
 
 void CellGrid::addRow(const Cell& filler) {

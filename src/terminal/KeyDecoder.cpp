@@ -1,6 +1,7 @@
 #include "terminal/KeyDecoder.hpp"
 
 #include "codepage/Cp437.hpp"
+#include "codepage/Hash.hpp"
 #include "codepage/Utf8.hpp"
 
 #include <algorithm>
@@ -62,8 +63,7 @@ std::size_t sequenceLength(std::string_view input) {
 
 // A key's string most often differs from others in its last bytes.
 std::size_t hashOf(std::string_view bytes) {
-    std::size_t hash = 14695981039346656037ull;
-    for (char byte : bytes) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+    std::uint64_t hash = hashOfText(bytes);
     return hash ^ (hash >> 32);
 }
 

@@ -387,6 +387,7 @@ void Pager::describePosition() {
     std::int64_t last = std::min(state.top + state.rows, total);
     Words& words = position;
     words.clear();
+    positionWithPattern.clear();
     if (lines.complete() && total == 0) {
         words.put("no lines");
     } else {
@@ -411,12 +412,11 @@ void Pager::describePosition() {
             words.put(", column ");
             words.putThousands(state.left + 1);
         }
-    }
-    positionWithPattern.clear();
-    if (pattern && !(lines.complete() && total == 0)) {
-        positionWithPattern = words.text();
-        positionWithPattern += state.patternForward ? "  /" : "  ?";
-        positionWithPattern += utf8Of(state.pattern);
+        if (pattern) {
+            positionWithPattern = words.text();
+            positionWithPattern += state.patternForward ? "  /" : "  ?";
+            positionWithPattern += utf8Of(state.pattern);
+        }
     }
     Words& brief = shortPosition;
     brief.clear();
